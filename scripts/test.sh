@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds every target and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake g++ clang clang-format clang-tidy libgtest-dev libclang-rt-14-dev
+  valgrind strace binutils)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if ((${#missing[@]} > 0)); then
+  echo "== installing ${missing[*]}"
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "these packages are missing and only root can install them: ${missing[*]}" >&2
+    exit 1
+  fi
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+sources=$(find src tests -name '*.cc' -o -name '*.h' | sort)
+
+echo "== format"
+# shellcheck disable=SC2086
+clang-format --dry-run -Werror $sources
+
+for preset in release clang sanitize; do
+  echo "== build and test: $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
+  ctest --preset "$preset" -j "$(nproc)"
+done
+
+echo "== clang-tidy"
+run-clang-tidy -quiet -p build/clang -j "$(nproc)" "$PWD/(src|tests)/" >build/clang-tidy.log 2>&1 ||
+  { grep -E 'error|warning:' build/clang-tidy.log >&2; exit 1; }
+
+echo "== all checks passed"

@@ -1,0 +1,7 @@
+#include "console/pending_io.h"
+
+namespace classify {
+
+std::int32_t PendingIoError = 0;
+
+}  // namespace classify

@@ -1,0 +1,224 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace classify::test {
+namespace {
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+};
+
+Pipe MakePipe() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
+  return {ends[0], ends[1]};
+}
+
+void CloseIfOpen(int& descriptor) {
+  if (descriptor >= 0) close(descriptor);
+  descriptor = -1;
+}
+
+int OpenOrThrow(const std::string& path, int flags) {
+  int descriptor = open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (descriptor < 0) throw std::runtime_error("open " + path);
+  return descriptor;
+}
+
+// Makes sources[i] the child's descriptor i, or leaves i closed for -1.
+[[noreturn]] void ExecChild(const std::string& program, const int sources[3],
+                            const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& environment) {
+  int moved[3];
+  for (int i = 0; i < 3; ++i) {
+    moved[i] = sources[i] < 0 ? -1 : fcntl(sources[i], F_DUPFD_CLOEXEC, 10);
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (moved[i] < 0) {
+      close(i);
+    } else {
+      dup2(moved[i], i);
+    }
+  }
+  closefrom(3);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    envp.push_back(*variable);
+  }
+  for (const std::string& variable : environment) {
+    envp.push_back(const_cast<char*>(variable.c_str()));
+  }
+  envp.push_back(nullptr);
+  execve(program.c_str(), argv.data(), envp.data());
+  _exit(127);
+}
+
+}  // namespace
+
+ChildResult RunChild(const std::string& program, const ChildOptions& options) {
+  signal(SIGPIPE,
+         SIG_IGN);  // the child may stop reading before we stop writing
+  TempDir files;
+  ChildResult result;
+
+  int sources[3] = {-1, -1, -1};
+  Pipe input;
+  Pipe output;
+  Pipe error = MakePipe();
+  switch (options.in) {
+    case Stream::kPipe:
+      input = MakePipe();
+      sources[0] = input.read;
+      fcntl(input.write, F_SETFL, O_NONBLOCK);
+      break;
+    case Stream::kFile:
+      sources[0] = OpenOrThrow(files.Write("in", options.input), O_RDONLY);
+      break;
+    case Stream::kDirectory:
+      sources[0] = OpenOrThrow(files.path(), O_RDONLY | O_DIRECTORY);
+      break;
+    default:
+      break;
+  }
+  std::string out_path = files.path() + "/out";
+  switch (options.out) {
+    case Stream::kPipe:
+      output = MakePipe();
+      sources[1] = output.write;
+      break;
+    case Stream::kFile:
+      sources[1] = OpenOrThrow(out_path, O_WRONLY | O_CREAT | O_TRUNC);
+      break;
+    case Stream::kDevFull:
+      sources[1] = OpenOrThrow("/dev/full", O_WRONLY);
+      break;
+    case Stream::kNoReader: {
+      Pipe orphan = MakePipe();
+      close(orphan.read);
+      sources[1] = orphan.write;
+      break;
+    }
+    default:
+      break;
+  }
+  sources[2] = options.error_into_output ? sources[1] : error.write;
+
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0)
+    ExecChild(program, sources, options.arguments, options.environment);
+
+  // The child's ends belong to the child now; sources[2] is either the error
+  // pipe or a copy of sources[1].
+  CloseIfOpen(sources[0]);
+  CloseIfOpen(sources[1]);
+  CloseIfOpen(error.write);
+
+  std::size_t written = 0;
+  if (input.write >= 0 && options.input.empty()) CloseIfOpen(input.write);
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::seconds(options.timeout_seconds);
+  while (input.write >= 0 || output.read >= 0 || error.read >= 0) {
+    pollfd watched[3] = {{input.write, POLLOUT, 0},
+                         {output.read, POLLIN, 0},
+                         {error.read, POLLIN, 0}};
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) {
+      kill(child, SIGKILL);
+      result.timed_out = true;
+      break;
+    }
+    if (poll(watched, 3, static_cast<int>(left)) < 0) continue;
+    if (watched[0].revents != 0) {
+      ssize_t put = write(input.write, options.input.data() + written,
+                          options.input.size() - written);
+      if (put > 0) written += static_cast<std::size_t>(put);
+      if (put < 0 || written == options.input.size()) CloseIfOpen(input.write);
+    }
+    int* readers[2] = {&output.read, &error.read};
+    std::string* sinks[2] = {&result.out, &result.err};
+    for (int i = 0; i < 2; ++i) {
+      if (watched[i + 1].revents == 0) continue;
+      char chunk[65536];
+      ssize_t got = read(*readers[i], chunk, sizeof chunk);
+      if (got > 0) {
+        sinks[i]->append(chunk, static_cast<std::size_t>(got));
+      } else {
+        CloseIfOpen(*readers[i]);
+      }
+    }
+  }
+  CloseIfOpen(input.write);
+  CloseIfOpen(output.read);
+  CloseIfOpen(error.read);
+
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  if (options.out == Stream::kFile) result.out = ReadFile(out_path);
+  return result;
+}
+
+TempDir::TempDir() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "classify-test-XXXXXX")
+          .string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::Write(const std::string& name,
+                           const std::string& bytes) const {
+  std::string path = path_ + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char chunk[4096];
+  std::size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+    output.append(chunk, got);
+  pclose(pipe);
+  return output;
+}
+
+}  // namespace classify::test

@@ -1,0 +1,70 @@
+// A scripted stand-in for the platform layer, linked into the unit tests in
+// place of the real one. It records every call and ends the "process" with a
+// jump back to RunProgram.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace classify::fake {
+
+using platform::FileType;
+using platform::Handle;
+
+inline constexpr Handle kInput = 10;
+inline constexpr Handle kOutput = 11;
+inline constexpr Handle kError = 12;
+
+// One answer to a read: bytes, or a failure with a Windows code.
+struct ReadResult {
+  std::string bytes;
+  std::uint32_t error = 0;
+};
+
+struct Module {
+  std::uintptr_t base;
+  std::uintptr_t size;
+  std::string path;
+};
+
+struct WriteCall {
+  Handle handle;
+  std::string bytes;
+};
+
+struct Platform {
+  Handle standard[3] = {kInput, kOutput, kError};
+  FileType output_type = FileType::kOther;
+  std::deque<ReadResult> reads;            // then the end of input
+  std::deque<std::uint32_t> write_errors;  // one per write, 0 for success
+  std::vector<Module> modules;
+  std::string program_path = "C:\\bin\\classify.exe";
+  char separator = '\\';
+  std::uint8_t lead_byte = 0;     // 0: a single-byte code page
+  char oem_from = 0, oem_to = 0;  // the one byte the OEM conversion changes
+
+  std::vector<std::string> calls;  // every call, in order
+  std::vector<WriteCall> writes;   // the successful writes
+  std::vector<std::uint32_t> read_sizes;
+  std::uint32_t last_error = 0;
+  int exit_code = -1;
+};
+
+extern Platform state;
+
+// Resets the fake and the program's process-wide state.
+void Reset();
+
+// Runs body until the process ends; returns the exit code, or -1 when body
+// returned without ending it.
+int RunProgram(const std::function<void()>& body);
+
+// All bytes written successfully to a handle, in order.
+std::string WrittenTo(Handle handle);
+
+}  // namespace classify::fake

@@ -1,0 +1,398 @@
+// The real program, run as a child process with real pipes, files, devices
+// and a pseudo-terminal.
+#include <arpa/inet.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+namespace classify::test {
+namespace {
+
+const std::string kProgram = CLASSIFY_PROGRAM;
+const std::string kSourceDir = CLASSIFY_SOURCE_DIR;
+
+ChildResult RunClassify(const std::string& input, Stream in = Stream::kPipe,
+                        Stream out = Stream::kPipe) {
+  ChildOptions options;
+  options.input = input;
+  options.in = in;
+  options.out = out;
+  return RunChild(kProgram, options);
+}
+
+struct Row {
+  std::string input;
+  std::string output;
+};
+
+// Three numbers and one more line; the exit code is 0.
+const Row kRows[] = {
+    {"1 1 1\r\n\r\n", "1Kvadratna\r\n"},
+    {"3 5 2\r\n\r\n", "2Kvadratna\r\n"},
+    {"1 1 -1\r\n\r\n", "-1Kvadratna\r\n"},
+    {"1 2 3\r\n\r\n", "0pryamokutna\r\n"},
+    {"-7 0 1\r\n\r\n", "-3pryamokutna\r\n"},
+    {"2147483647 1 5\r\n\r\n", "0pryamokutna\r\n"},
+    {"1073741824 0 1\r\n\r\n", "-536870912pryamokutna\r\n"},
+    {"-1073741824 0 536870912\r\n\r\n", "1pryamokutna\r\n"},
+    {"10 10 1\r\n\r\n", "10"},
+    {"-7 0 -1\r\n\r\n", "3"},
+    {"0 0 -3\r\n\r\n", "0"},
+    {"-2147483648 -2147483648 3\n\n", "0pryamokutna\r\n"},
+    {"2147483647 2147483647 -2147483647\n\n", "-1"},
+    {"1 2 3", "0pryamokutna\r\n"},                // no line end at all
+    {"1\r\n2\r\n3\r\n\r\n", "0pryamokutna\r\n"},  // three lines
+    {"1 2 3 4 5\r\n\r\n", "0pryamokutna\r\n"},    // extra numbers
+    {"$10 $10 $8\r\n\r\n", "2pryamokutna\r\n"},   // hexadecimal
+    {"0x10\t+16 0X8\n", "2pryamokutna\r\n"},
+    {"3 5 2\x1A garbage", "2Kvadratna\r\n"},  // end-of-text byte
+    {"3 5 2\nlast line\nnever read\n", "2Kvadratna\r\n"},
+};
+
+TEST(ProgramTest, WritesTheQuotientAndItsWordThroughPipesAndFiles) {
+  for (Stream in : {Stream::kPipe, Stream::kFile}) {
+    for (Stream out : {Stream::kPipe, Stream::kFile}) {
+      for (const Row& row : kRows) {
+        ChildResult result = RunClassify(row.input, in, out);
+        EXPECT_EQ(result.exit_code, 0) << row.input;
+        EXPECT_EQ(result.out, row.output) << row.input;
+        EXPECT_EQ(result.err, "") << row.input;
+      }
+    }
+  }
+}
+
+// The report of a failure: the class, the program's file name, an offset of
+// eight upper-case hexadecimal digits and the message.
+std::string ReportPattern(const std::string& class_name,
+                          const std::string& message) {
+  return "Exception " + class_name +
+         " in module classify at [0-9A-F]{8}\\.\r\n" + message + "\r\n\r\n";
+}
+
+void ExpectReport(const ChildResult& result, const std::string& class_name,
+                  const std::string& message, const std::string& context) {
+  EXPECT_EQ(result.exit_code, 1) << context;
+  EXPECT_TRUE(std::regex_match(result.err,
+                               std::regex(ReportPattern(class_name, message))))
+      << context << ": " << result.err;
+}
+
+TEST(ProgramTest, DivisionByZeroIsReportedAndNothingIsWritten) {
+  const char* const inputs[] = {
+      "5 6 0\r\n\r\n",
+      "5 6 1073741824\r\n\r\n",
+      "5 6 -1073741824\r\n\r\n",
+      "5 6 -2147483648\r\n\r\n",
+      "",
+      "1 2",
+      "$7FFFFFFF 1 $40000000\n\n",
+  };
+  for (const char* input : inputs) {
+    for (Stream out : {Stream::kPipe, Stream::kFile}) {
+      ChildResult result = RunClassify(input, Stream::kPipe, out);
+      ExpectReport(result, "EDivByZero", "Division by zero\\.", input);
+      EXPECT_EQ(result.out, "") << input;
+      EXPECT_EQ(result.err.size(), 67 + std::string("classify").size());
+    }
+  }
+}
+
+TEST(ProgramTest, BadNumberIsReportedBeforeAnythingIsWritten) {
+  const char* const inputs[] = {
+      "a 2 3\r\n\r\n", "1 2 3x\r\n\r\n", "2147483648 1 1\n\n",
+      "1 2 \xC8\n\n",  "1 2 -\n",
+  };
+  for (const char* input : inputs) {
+    ChildResult result = RunClassify(input);
+    ExpectReport(result, "EInOutError", "Invalid numeric input\\.", input);
+    EXPECT_EQ(result.out, "") << input;
+    EXPECT_EQ(result.err.size(), 73 + std::string("classify").size());
+  }
+}
+
+TEST(ProgramTest, UnavailableOrFailingStreamsAreReported) {
+  struct Case {
+    const char* name;
+    Stream in;
+    Stream out;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"standard input closed", Stream::kClosed, Stream::kPipe,
+       "I/O error 104\\."},
+      {"standard output closed", Stream::kPipe, Stream::kClosed,
+       "I/O error 105\\."},
+      {"standard input a directory", Stream::kDirectory, Stream::kPipe,
+       "I/O error 1\\."},
+      // A device: q is written at the end of its statement, and fails there.
+      {"standard output full", Stream::kPipe, Stream::kDevFull,
+       "I/O error 112\\."},
+      // The output goes at exit, and is lost: that is no success.
+      {"standard output without reader", Stream::kPipe, Stream::kNoReader,
+       "I/O error 232\\."},
+  };
+  for (const Case& c : cases) {
+    ChildResult result = RunClassify("3 5 2\r\n\r\n", c.in, c.out);
+    ExpectReport(result, "EInOutError", c.message, c.name);
+    EXPECT_EQ(result.out, "") << c.name;
+  }
+}
+
+TEST(ProgramTest, SkipsAFirstLineOfTensOfMegabytes) {
+  std::string input = "3 5 2 ";
+  input.append(std::size_t{40} << 20, ' ');
+  for (std::size_t i = 7; i < input.size(); i += 997) input[i] = 'x';
+  input += "\r\n\r\n";
+  for (Stream in : {Stream::kPipe, Stream::kFile}) {
+    ChildResult result = RunClassify(input, in);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "2Kvadratna\r\n");
+  }
+}
+
+// A pseudo-terminal in raw mode, so that the bytes are seen as written.
+class Terminal {
+ public:
+  Terminal() {
+    termios raw = {};
+    cfmakeraw(&raw);
+    if (openpty(&master_, &slave_, nullptr, &raw, nullptr) != 0) {
+      ADD_FAILURE() << "openpty";
+    }
+  }
+  ~Terminal() {
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  [[nodiscard]] int master() const { return master_; }
+  [[nodiscard]] int slave() const { return slave_; }
+  void Type(const std::string& bytes) const {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Reads from the terminal until it has shown `expected` bytes, or nothing
+  // more came for a while.
+  [[nodiscard]] std::string Screen(std::size_t expected,
+                                   int milliseconds = 5000) const {
+    std::string shown;
+    do {
+      pollfd ready = {master_, POLLIN, 0};
+      if (poll(&ready, 1, milliseconds) <= 0) break;
+      char chunk[256];
+      ssize_t got = read(master_, chunk, sizeof chunk);
+      if (got <= 0) break;
+      shown.append(chunk, static_cast<std::size_t>(got));
+    } while (shown.size() < expected);
+    return shown;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+// Starts the program with the given descriptors as its standard streams.
+pid_t Start(int in, int out, int err) {
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    closefrom(3);  // the terminal's master among them: it must close with ours
+    execl(kProgram.c_str(), kProgram.c_str(), nullptr);
+    _exit(127);
+  }
+  return child;
+}
+
+int ExitCode(pid_t child) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool StillRunning(pid_t child) {
+  return waitpid(child, nullptr, WNOHANG) == 0;
+}
+
+TEST(ProgramTest, TerminalSeesTheAnswerBeforeTheLastLineIsAskedFor) {
+  struct Case {
+    std::string line;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"3 5 2\r", ""},  // a CR alone ends no line: nothing is computed yet
+      {"3 5 2\n", "2Kvadratna\r\n"},
+      {"10 10 1\n", "10"},
+  };
+  for (const Case& c : cases) {
+    Terminal terminal;
+    pid_t child = Start(terminal.slave(), terminal.slave(), terminal.slave());
+    terminal.Type(c.line);
+    std::string shown =
+        terminal.Screen(c.shown.size(), c.shown.empty() ? 300 : 5000);
+    EXPECT_EQ(shown, c.shown) << c.line;
+    EXPECT_TRUE(StillRunning(child)) << "it waits for one more line";
+    terminal.Type(c.shown.empty() ? "\nlast\n" : "last\n");
+    EXPECT_EQ(ExitCode(child), 0);
+  }
+}
+
+TEST(ProgramTest, PipeGetsAllOutputAtExitOnly) {
+  int in[2];
+  int out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  pid_t child = Start(in[0], out[1], out[1]);
+  close(in[0]);
+  close(out[1]);
+  ASSERT_EQ(write(in[1], "3 5 2\n", 6), 6);
+  pollfd ready = {out[0], POLLIN, 0};
+  EXPECT_EQ(poll(&ready, 1, 300), 0) << "nothing is written before the end";
+  ASSERT_EQ(write(in[1], "\n", 1), 1);
+  close(in[1]);
+  std::string output;
+  char chunk[256];
+  for (ssize_t got; (got = read(out[0], chunk, sizeof chunk)) > 0;) {
+    output.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(out[0]);
+  EXPECT_EQ(output, "2Kvadratna\r\n");
+  EXPECT_EQ(ExitCode(child), 0);
+}
+
+// A loopback connection whose peer sent `bytes` and then reset it: a reader
+// gets the bytes, and then its next read fails.
+int ResetConnectionAfter(const std::string& bytes) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  EXPECT_EQ(listen(listener, 1), 0);
+  EXPECT_EQ(
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  int peer = socket(AF_INET, SOCK_STREAM, 0);
+  EXPECT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&address), length), 0);
+  int reader = accept(listener, nullptr, nullptr);
+  close(listener);
+  EXPECT_EQ(send(peer, bytes.data(), bytes.size(), 0),
+            static_cast<ssize_t>(bytes.size()));
+  linger reset = {1, 0};
+  setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  close(peer);
+  return reader;
+}
+
+TEST(ProgramTest, WaitingOutputReachesStandardOutputBeforeTheReport) {
+  // The last line's read fails; the answer waiting for the pipe goes out
+  // before the report, through the one pipe both streams share.
+  int input = ResetConnectionAfter("3 5 2\n");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t child = Start(input, out[1], out[1]);
+  close(input);
+  close(out[1]);
+  std::string combined;
+  char chunk[256];
+  for (ssize_t got; (got = read(out[0], chunk, sizeof chunk)) > 0;) {
+    combined.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(out[0]);
+  EXPECT_EQ(ExitCode(child), 1);
+  EXPECT_TRUE(std::regex_match(
+      combined, std::regex("2Kvadratna\r\n" +
+                           ReportPattern("EInOutError", "I/O error 31\\."))))
+      << combined;
+}
+
+// The load address that offsets in the report count from: the image base of a
+// position-dependent program, 0 for a position-independent one.
+std::uint64_t ImageBase(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  Elf64_Ehdr header = {};
+  file.read(reinterpret_cast<char*>(&header), sizeof header);
+  if (header.e_type != ET_EXEC) return 0;
+  std::uint64_t lowest = UINT64_MAX;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment = {};
+    file.seekg(static_cast<std::streamoff>(
+        header.e_phoff + static_cast<std::uint64_t>(i) * header.e_phentsize));
+    file.read(reinterpret_cast<char*>(&segment), sizeof segment);
+    if (segment.p_type == PT_LOAD && segment.p_vaddr < lowest)
+      lowest = segment.p_vaddr;
+  }
+  return lowest;
+}
+
+// The source line of the main routine that holds `text`, first from `after`.
+int SourceLine(const std::string& text, const std::string& after = "") {
+  std::ifstream source(kSourceDir + "/src/app/main_routine.cc");
+  std::string line;
+  bool looking = after.empty();
+  for (int number = 1; std::getline(source, line); ++number) {
+    if (!looking) {
+      looking = line.find(after) != std::string::npos;
+      continue;
+    }
+    if (line.find(text) != std::string::npos) return number;
+  }
+  return -1;
+}
+
+// Where in the source an offset from a report lies.
+std::string SourceOf(const std::string& report, std::uint64_t adjust) {
+  std::smatch offset;
+  if (!std::regex_search(report, offset, std::regex(" at ([0-9A-F]{8})\\.")))
+    return "";
+  std::uint64_t address =
+      std::stoull(offset[1], nullptr, 16) + ImageBase(kProgram) - adjust;
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "%llx",
+                static_cast<unsigned long long>(address));
+  std::string where = CommandOutput("addr2line -e '" + kProgram + "' " + hex);
+  return where.substr(where.rfind('/') + 1);
+}
+
+TEST(ProgramTest, ReportOffsetsPointAtTheFailingSourceLine) {
+  // A division fault is reported at the dividing instruction itself.
+  ChildResult division = RunClassify("1 2 0\n\n");
+  ASSERT_EQ(division.exit_code, 1);
+  EXPECT_EQ(SourceOf(division.err, 0),
+            "main_routine.cc:" +
+                std::to_string(SourceLine("dividend / divisor")) + "\n")
+      << division.err;
+
+  // A check is reported just after its call: one byte back lies in the call.
+  ChildResult bad_number = RunClassify("x 2 3\n\n");
+  ASSERT_EQ(bad_number.exit_code, 1);
+  EXPECT_EQ(SourceOf(bad_number.err, 1),
+            "main_routine.cc:" +
+                std::to_string(SourceLine("CheckIo();", "SkipLine();")) + "\n")
+      << bad_number.err;
+}
+
+}  // namespace
+}  // namespace classify::test
