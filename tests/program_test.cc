@@ -16,6 +16,7 @@
 #include <csignal>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,59 @@ TEST(ProgramTest, ReportOffsetsPointAtTheFailingSourceLine) {
             "main_routine.cc:" +
                 std::to_string(SourceLine("CheckIo();", "SkipLine();")) + "\n")
       << bad_number.err;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+TEST(ProgramTest, DividesInTheProcessor) {
+  // A zero divisor must reach the processor's divide instruction to fault.
+  std::string code =
+      CommandOutput("objdump -d -C --no-show-raw-insn '" + kProgram + "'");
+  std::size_t start = code.find("Quotient(int, int)>:");
+  ASSERT_NE(start, std::string::npos);
+  std::string function = code.substr(start, code.find("\n\n", start) - start);
+  EXPECT_NE(function.find("idiv"), std::string::npos) << function;
+}
+#endif
+
+TEST(ProgramTest, ReadsAsTheInputNeedsAndWritesAPipeOnce) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> traffic;
+  };
+  const std::string line(200, ' ');
+  const Case cases[] = {
+      {"3 5 2\r\n\r\n",
+       {R"(read(0, "3 5 2\r\n\r\n", 128) = 9)",
+        R"(write(1, "2Kvadratna\r\n", 12) = 12)"}},
+      // A long first line takes one 128-byte read after another.
+      {"1 2 3" + line + "\n\n",
+       {"read(0, ..., 128) = 128", "read(0, ..., 128) = 79",
+        R"(write(1, "0pryamokutna\r\n", 14) = 14)"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string trace = dir.path() + "/trace";
+    ChildOptions options;
+    options.input = c.input;
+    options.in = Stream::kFile;
+    options.arguments = {"-qq",   "-e",         "trace=read,write",
+                         "-e",    "abbrev=all", "-s",
+                         "16",    "-o",         trace,
+                         kProgram};
+    ChildResult result = RunChild("/usr/bin/strace", options);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    // The calls on the standard streams; long strings are cut to "...".
+    std::vector<std::string> traffic;
+    std::istringstream lines(ReadFile(trace));
+    std::regex standard(R"(^(read|write)\([012], .*)");
+    for (std::string call; std::getline(lines, call);) {
+      if (!std::regex_match(call, standard)) continue;
+      call = std::regex_replace(call, std::regex(" +"), " ");
+      call = std::regex_replace(call, std::regex(R"("[^"]*"\.\.\.)"), "...");
+      traffic.push_back(call);
+    }
+    EXPECT_EQ(traffic, c.traffic);
+  }
 }
 
 }  // namespace
