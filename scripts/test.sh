@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ clang clang-format clang-tidy libgtest-dev libclang-rt-14-dev
-  valgrind strace binutils)
+  valgrind strace binutils g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
@@ -15,8 +15,11 @@ if ((${#missing[@]} > 0)); then
     echo "these packages are missing and only root can install them: ${missing[*]}" >&2
     exit 1
   fi
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if ! { apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; }; then
+    echo "could not install: ${missing[*]}" >&2
+    exit 1
+  fi
 fi
 
 sources=$(find src tests -name '*.cc' -o -name '*.h' | sort)
@@ -31,6 +34,13 @@ for preset in release clang sanitize; do
   cmake --build --preset "$preset" -j "$(nproc)"
   ctest --preset "$preset" -j "$(nproc)"
 done
+
+echo "== Windows executables, the 64-bit one under Wine"
+for preset in win64 win32 windows-tests; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
+done
+ctest --preset windows-tests
 
 echo "== fuzz the reader"
 cmake --preset fuzz >/dev/null

@@ -158,7 +158,7 @@ bool IsLeadByte(std::uint8_t byte) {
   return state.lead_byte != 0 && byte == state.lead_byte;
 }
 
-void AnsiToOem(char* text) {
+void ConvertToOemCodePage(char* text) {
   for (; *text != '\0'; ++text) {
     if (state.oem_from != 0 && *text == state.oem_from) *text = state.oem_to;
   }

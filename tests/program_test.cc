@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "program_cases.h"
 
 namespace classify::test {
 namespace {
@@ -37,35 +38,6 @@ ChildResult RunClassify(const std::string& input, Stream in = Stream::kPipe,
   return RunChild(kProgram, options);
 }
 
-struct Row {
-  std::string input;
-  std::string output;
-};
-
-// Three numbers and one more line; the exit code is 0.
-const Row kRows[] = {
-    {"1 1 1\r\n\r\n", "1Kvadratna\r\n"},
-    {"3 5 2\r\n\r\n", "2Kvadratna\r\n"},
-    {"1 1 -1\r\n\r\n", "-1Kvadratna\r\n"},
-    {"1 2 3\r\n\r\n", "0pryamokutna\r\n"},
-    {"-7 0 1\r\n\r\n", "-3pryamokutna\r\n"},
-    {"2147483647 1 5\r\n\r\n", "0pryamokutna\r\n"},
-    {"1073741824 0 1\r\n\r\n", "-536870912pryamokutna\r\n"},
-    {"-1073741824 0 536870912\r\n\r\n", "1pryamokutna\r\n"},
-    {"10 10 1\r\n\r\n", "10"},
-    {"-7 0 -1\r\n\r\n", "3"},
-    {"0 0 -3\r\n\r\n", "0"},
-    {"-2147483648 -2147483648 3\n\n", "0pryamokutna\r\n"},
-    {"2147483647 2147483647 -2147483647\n\n", "-1"},
-    {"1 2 3", "0pryamokutna\r\n"},                // no line end at all
-    {"1\r\n2\r\n3\r\n\r\n", "0pryamokutna\r\n"},  // three lines
-    {"1 2 3 4 5\r\n\r\n", "0pryamokutna\r\n"},    // extra numbers
-    {"$10 $10 $8\r\n\r\n", "2pryamokutna\r\n"},   // hexadecimal
-    {"0x10\t+16 0X8\n", "2pryamokutna\r\n"},
-    {"3 5 2\x1A garbage", "2Kvadratna\r\n"},  // end-of-text byte
-    {"3 5 2\nlast line\nnever read\n", "2Kvadratna\r\n"},
-};
-
 TEST(ProgramTest, WritesTheQuotientAndItsWordThroughPipesAndFiles) {
   for (Stream in : {Stream::kPipe, Stream::kFile}) {
     for (Stream out : {Stream::kPipe, Stream::kFile}) {
@@ -79,33 +51,16 @@ TEST(ProgramTest, WritesTheQuotientAndItsWordThroughPipesAndFiles) {
   }
 }
 
-// The report of a failure: the class, the program's file name, an offset of
-// eight upper-case hexadecimal digits and the message.
-std::string ReportPattern(const std::string& class_name,
-                          const std::string& message) {
-  return "Exception " + class_name +
-         " in module classify at [0-9A-F]{8}\\.\r\n" + message + "\r\n\r\n";
-}
-
 void ExpectReport(const ChildResult& result, const std::string& class_name,
                   const std::string& message, const std::string& context) {
   EXPECT_EQ(result.exit_code, 1) << context;
-  EXPECT_TRUE(std::regex_match(result.err,
-                               std::regex(ReportPattern(class_name, message))))
+  EXPECT_TRUE(std::regex_match(
+      result.err, std::regex(ReportPattern(class_name, message, "classify"))))
       << context << ": " << result.err;
 }
 
 TEST(ProgramTest, DivisionByZeroIsReportedAndNothingIsWritten) {
-  const char* const inputs[] = {
-      "5 6 0\r\n\r\n",
-      "5 6 1073741824\r\n\r\n",
-      "5 6 -1073741824\r\n\r\n",
-      "5 6 -2147483648\r\n\r\n",
-      "",
-      "1 2",
-      "$7FFFFFFF 1 $40000000\n\n",
-  };
-  for (const char* input : inputs) {
+  for (const char* input : kDivisionByZeroInputs) {
     for (Stream out : {Stream::kPipe, Stream::kFile}) {
       ChildResult result = RunClassify(input, Stream::kPipe, out);
       ExpectReport(result, "EDivByZero", "Division by zero\\.", input);
@@ -116,11 +71,7 @@ TEST(ProgramTest, DivisionByZeroIsReportedAndNothingIsWritten) {
 }
 
 TEST(ProgramTest, BadNumberIsReportedBeforeAnythingIsWritten) {
-  const char* const inputs[] = {
-      "a 2 3\r\n\r\n", "1 2 3x\r\n\r\n", "2147483648 1 1\n\n",
-      "1 2 \xC8\n\n",  "1 2 -\n",
-  };
-  for (const char* input : inputs) {
+  for (const char* input : kBadNumberInputs) {
     ChildResult result = RunClassify(input);
     ExpectReport(result, "EInOutError", "Invalid numeric input\\.", input);
     EXPECT_EQ(result.out, "") << input;
@@ -324,8 +275,9 @@ TEST(ProgramTest, WaitingOutputReachesStandardOutputBeforeTheReport) {
   close(out[0]);
   EXPECT_EQ(ExitCode(child), 1);
   EXPECT_TRUE(std::regex_match(
-      combined, std::regex("2Kvadratna\r\n" +
-                           ReportPattern("EInOutError", "I/O error 31\\."))))
+      combined,
+      std::regex("2Kvadratna\r\n" +
+                 ReportPattern("EInOutError", "I/O error 31\\.", "classify"))))
       << combined;
 }
 
@@ -348,21 +300,6 @@ std::uint64_t ImageBase(const std::string& path) {
   return lowest;
 }
 
-// The source line of the main routine that holds `text`, first from `after`.
-int SourceLine(const std::string& text, const std::string& after = "") {
-  std::ifstream source(kSourceDir + "/src/app/main_routine.cc");
-  std::string line;
-  bool looking = after.empty();
-  for (int number = 1; std::getline(source, line); ++number) {
-    if (!looking) {
-      looking = line.find(after) != std::string::npos;
-      continue;
-    }
-    if (line.find(text) != std::string::npos) return number;
-  }
-  return -1;
-}
-
 // Where in the source an offset from a report lies.
 std::string SourceOf(const std::string& report, std::uint64_t adjust) {
   std::smatch offset;
@@ -383,15 +320,18 @@ TEST(ProgramTest, ReportOffsetsPointAtTheFailingSourceLine) {
   ASSERT_EQ(division.exit_code, 1);
   EXPECT_EQ(SourceOf(division.err, 0),
             "main_routine.cc:" +
-                std::to_string(SourceLine("dividend / divisor")) + "\n")
+                std::to_string(SourceLine(kSourceDir, "dividend / divisor")) +
+                "\n")
       << division.err;
 
   // A check is reported just after its call: one byte back lies in the call.
   ChildResult bad_number = RunClassify("x 2 3\n\n");
   ASSERT_EQ(bad_number.exit_code, 1);
-  EXPECT_EQ(SourceOf(bad_number.err, 1),
-            "main_routine.cc:" +
-                std::to_string(SourceLine("CheckIo();", "SkipLine();")) + "\n")
+  EXPECT_EQ(
+      SourceOf(bad_number.err, 1),
+      "main_routine.cc:" +
+          std::to_string(SourceLine(kSourceDir, "CheckIo();", "SkipLine();")) +
+          "\n")
       << bad_number.err;
 }
 

@@ -111,7 +111,7 @@ void ReportFailure(std::string_view class_name, std::string_view message,
   CheckIo();
 
   FormatFailureReport(class_name, message, address);
-  platform::AnsiToOem(report.bytes);
+  platform::ConvertToOemCodePage(report.bytes);
   // Its length up to the zero byte, as the conversion left it.
   auto length = static_cast<std::uint32_t>(std::strlen(report.bytes));
   platform::WriteHandle(

@@ -55,7 +55,7 @@ char PathSeparator();
 bool IsLeadByte(std::uint8_t byte);
 
 // Converts a zero-terminated text in place from the ANSI to the OEM code page.
-void AnsiToOem(char* text);
+void ConvertToOemCodePage(char* text);
 
 [[noreturn]] void EndProcess(std::int32_t exit_code);
 

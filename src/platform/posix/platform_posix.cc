@@ -208,7 +208,7 @@ bool IsLeadByte(std::uint8_t /*byte*/) {
   return false;
 }
 
-void AnsiToOem(char* /*text*/) {}
+void ConvertToOemCodePage(char* /*text*/) {}
 
 void EndProcess(std::int32_t exit_code) {
   _exit(exit_code);

@@ -1,0 +1,39 @@
+// The few helpers the compiler may call on its own, for a program linked
+// without a C runtime. Compiled so that these loops are not turned back into
+// calls of themselves.
+#include <cstddef>
+#include <cstring>
+
+extern "C" {
+
+void* memcpy(void* destination, const void* source, std::size_t count) {
+  auto* to = static_cast<unsigned char*>(destination);
+  const auto* from = static_cast<const unsigned char*>(source);
+  while (count-- > 0) *to++ = *from++;
+  return destination;
+}
+
+void* memmove(void* destination, const void* source, std::size_t count) {
+  auto* to = static_cast<unsigned char*>(destination);
+  const auto* from = static_cast<const unsigned char*>(source);
+  if (to < from) {
+    while (count-- > 0) *to++ = *from++;
+  } else {
+    while (count-- > 0) to[count] = from[count];
+  }
+  return destination;
+}
+
+void* memset(void* destination, int value, std::size_t count) {
+  auto* to = static_cast<unsigned char*>(destination);
+  while (count-- > 0) *to++ = static_cast<unsigned char>(value);
+  return destination;
+}
+
+std::size_t strlen(const char* text) {
+  std::size_t length = 0;
+  while (text[length] != '\0') ++length;
+  return length;
+}
+
+}  // extern "C"

@@ -1,0 +1,66 @@
+// Cases that every build of the program must pass the same way, and helpers
+// to check its failure reports against the source.
+#pragma once
+
+#include <string>
+
+namespace classify::test {
+
+struct Row {
+  std::string input;
+  std::string output;
+};
+
+// Three numbers and one more line; the exit code is 0.
+inline const Row kRows[] = {
+    {"1 1 1\r\n\r\n", "1Kvadratna\r\n"},
+    {"3 5 2\r\n\r\n", "2Kvadratna\r\n"},
+    {"1 1 -1\r\n\r\n", "-1Kvadratna\r\n"},
+    {"1 2 3\r\n\r\n", "0pryamokutna\r\n"},
+    {"-7 0 1\r\n\r\n", "-3pryamokutna\r\n"},
+    {"2147483647 1 5\r\n\r\n", "0pryamokutna\r\n"},
+    {"1073741824 0 1\r\n\r\n", "-536870912pryamokutna\r\n"},
+    {"-1073741824 0 536870912\r\n\r\n", "1pryamokutna\r\n"},
+    {"10 10 1\r\n\r\n", "10"},
+    {"-7 0 -1\r\n\r\n", "3"},
+    {"0 0 -3\r\n\r\n", "0"},
+    {"-2147483648 -2147483648 3\n\n", "0pryamokutna\r\n"},
+    {"2147483647 2147483647 -2147483647\n\n", "-1"},
+    {"1 2 3", "0pryamokutna\r\n"},                // no line end at all
+    {"1\r\n2\r\n3\r\n\r\n", "0pryamokutna\r\n"},  // three lines
+    {"1 2 3 4 5\r\n\r\n", "0pryamokutna\r\n"},    // extra numbers
+    {"$10 $10 $8\r\n\r\n", "2pryamokutna\r\n"},   // hexadecimal
+    {"0x10\t+16 0X8\n", "2pryamokutna\r\n"},
+    {"3 5 2\x1A garbage", "2Kvadratna\r\n"},  // end-of-text byte
+    {"3 5 2\nlast line\nnever read\n", "2Kvadratna\r\n"},
+};
+
+// c · 4 wraps to 0, whatever a and b are; empty input and "1 2" read c as 0.
+inline const char* const kDivisionByZeroInputs[] = {
+    "5 6 0\r\n\r\n",
+    "5 6 1073741824\r\n\r\n",
+    "5 6 -1073741824\r\n\r\n",
+    "5 6 -2147483648\r\n\r\n",
+    "",
+    "1 2",
+    "$7FFFFFFF 1 $40000000\n\n",
+};
+
+// Each with a malformed number among the three.
+inline const char* const kBadNumberInputs[] = {
+    "a 2 3\r\n\r\n", "1 2 3x\r\n\r\n", "2147483648 1 1\n\n",
+    "1 2 \xC8\n\n",  "1 2 -\n",
+};
+
+// The report of a failure: the class, the program's file name, an offset of
+// eight upper-case hexadecimal digits and the message, as a pattern.
+std::string ReportPattern(const std::string& class_name,
+                          const std::string& message,
+                          const std::string& module_name);
+
+// The number of the first line of the main routine's source that holds
+// `text`, searched from the line after the first that holds `after`.
+int SourceLine(const std::string& source_dir, const std::string& text,
+               const std::string& after = "");
+
+}  // namespace classify::test

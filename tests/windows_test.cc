@@ -1,0 +1,278 @@
+// The Windows executables: the 64-bit one run for real under Wine with the
+// same cases as the Linux build, and both inspected as built.
+//
+// Wine is not Windows. Where it differs (a closed descriptor becomes a handle
+// that fails, a pipe without reader gives 233), the program's own part is
+// asserted: exit code 1 and an EInOutError report of the code it was given.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "program_cases.h"
+
+namespace classify::test {
+namespace {
+
+const std::string kWin64 = CLASSIFY_WIN64_EXE;
+const std::string kWin32 = CLASSIFY_WIN32_EXE;
+const std::string kWine = CLASSIFY_WINE;
+const std::string kWineServer = CLASSIFY_WINESERVER;
+const std::string kSourceDir = CLASSIFY_SOURCE_DIR;
+
+struct Target {
+  std::string exe;
+  std::string tools;  // prefix of the cross binutils
+  std::uint64_t image_base;
+};
+
+const Target kTargets[] = {
+    {kWin64, "x86_64-w64-mingw32-", 0x140000000},
+    {kWin32, "i686-w64-mingw32-", 0x400000},
+};
+
+// One Wine prefix and one wineserver for the whole batch: a cold start takes
+// seconds, a warm one a fraction of that.
+class WineEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    prefix_ = std::make_unique<TempDir>();
+    setenv("WINEPREFIX", prefix_->path().c_str(), 1);
+    setenv("WINEDEBUG", "-all", 1);
+    // Wine's own processes outlive a run: they must not hold our pipes.
+    const std::string quiet = " </dev/null >/dev/null 2>&1";
+    ASSERT_EQ(std::system((kWineServer + " -p" + quiet).c_str()), 0);
+    // The first start sets up the prefix. Empty input ends in a report.
+    int first = std::system((kWine + " '" + kWin64 + "'" + quiet).c_str());
+    ASSERT_TRUE(WIFEXITED(first) && WEXITSTATUS(first) == 1) << first;
+  }
+  void TearDown() override {
+    static_cast<void>(
+        std::system((kWineServer + " -k </dev/null >/dev/null 2>&1").c_str()));
+    prefix_.reset();
+  }
+
+ private:
+  std::unique_ptr<TempDir> prefix_;
+};
+
+ChildResult RunUnderWine(const std::string& input, Stream in = Stream::kPipe,
+                         Stream out = Stream::kPipe) {
+  ChildOptions options;
+  options.input = input;
+  options.in = in;
+  options.out = out;
+  options.arguments = {kWin64};
+  return RunChild(kWine, options);
+}
+
+bool IsReport(const ChildResult& result, const std::string& class_name,
+              const std::string& message) {
+  return result.exit_code == 1 &&
+         std::regex_match(
+             result.err,
+             std::regex(ReportPattern(class_name, message, "classify\\.exe")));
+}
+
+TEST(WindowsTest, WritesTheQuotientAndItsWordThroughPipesAndFiles) {
+  for (Stream in : {Stream::kPipe, Stream::kFile}) {
+    for (Stream out : {Stream::kPipe, Stream::kFile}) {
+      for (const Row& row : kRows) {
+        ChildResult result = RunUnderWine(row.input, in, out);
+        EXPECT_EQ(result.exit_code, 0) << row.input;
+        EXPECT_EQ(result.out, row.output) << row.input;
+        EXPECT_EQ(result.err, "") << row.input;
+      }
+    }
+  }
+}
+
+TEST(WindowsTest, ReportsBothFailuresByteForByte) {
+  const std::size_t name = std::string("classify.exe").size();
+  for (const char* input : kDivisionByZeroInputs) {
+    ChildResult result = RunUnderWine(input);
+    EXPECT_TRUE(IsReport(result, "EDivByZero", "Division by zero\\."))
+        << input << result.err;
+    EXPECT_EQ(result.err.size(), 67 + name) << input;
+    EXPECT_EQ(result.out, "") << input;
+  }
+  for (const char* input : kBadNumberInputs) {
+    ChildResult result = RunUnderWine(input);
+    EXPECT_TRUE(IsReport(result, "EInOutError", "Invalid numeric input\\."))
+        << input << result.err;
+    EXPECT_EQ(result.err.size(), 73 + name) << input;
+    EXPECT_EQ(result.out, "") << input;
+  }
+}
+
+TEST(WindowsTest, FailingStreamsAreReportedWithTheirCode) {
+  struct Case {
+    const char* name;
+    Stream in;
+    Stream out;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"standard output full", Stream::kPipe, Stream::kDevFull,
+       "I/O error 112\\."},
+      // Lost at the final drain: reported, never a success. Windows says
+      // 232, Wine 233.
+      {"standard output without reader", Stream::kPipe, Stream::kNoReader,
+       "I/O error 23[23]\\."},
+      {"standard input a directory", Stream::kDirectory, Stream::kPipe,
+       "I/O error [0-9]+\\."},
+      // Under Wine a closed descriptor becomes a handle whose use fails.
+      {"standard input closed", Stream::kClosed, Stream::kPipe,
+       "I/O error [0-9]+\\."},
+      {"standard output closed", Stream::kPipe, Stream::kClosed,
+       "I/O error [0-9]+\\."},
+  };
+  for (const Case& c : cases) {
+    ChildResult result = RunUnderWine("3 5 2\r\n\r\n", c.in, c.out);
+    EXPECT_TRUE(IsReport(result, "EInOutError", c.message))
+        << c.name << ": " << result.exit_code << " " << result.err;
+  }
+}
+
+// The disassembly of one function of an executable.
+std::string Disassembly(const Target& target, const std::string& function) {
+  std::string code = CommandOutput(target.tools + "objdump -d -C " +
+                                   "--no-show-raw-insn '" + target.exe + "'");
+  std::size_t start = code.find("<" + function + ">:");
+  if (start == std::string::npos) return "";
+  return code.substr(start, code.find("\n\n", start) - start);
+}
+
+// The address of the first instruction whose text holds `text`, and of the
+// instruction after it.
+std::pair<std::uint64_t, std::uint64_t> Instruction(const std::string& code,
+                                                    const std::string& text) {
+  std::istringstream lines(code);
+  std::uint64_t found = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch address;
+    if (!std::regex_search(line, address, std::regex(R"(^\s*([0-9a-f]+):)"))) {
+      continue;
+    }
+    std::uint64_t here = std::stoull(address[1], nullptr, 16);
+    if (found != 0) return {found, here};
+    if (line.find(text) != std::string::npos) found = here;
+  }
+  return {found, 0};
+}
+
+std::string SourceAt(const Target& target, std::uint64_t address) {
+  std::ostringstream hex;
+  hex << std::hex << address;
+  std::string where = CommandOutput(target.tools + "addr2line -e '" +
+                                    target.exe + "' " + hex.str());
+  return where.substr(where.rfind('/') + 1);
+}
+
+std::string MainRoutineLine(const std::string& text,
+                            const std::string& after = "") {
+  return "main_routine.cc:" +
+         std::to_string(SourceLine(kSourceDir, text, after)) + "\n";
+}
+
+// The offsets in the reports point at the dividing instruction and just after
+// the check that follows the first line skip. Both executables are checked
+// from their code; the 64-bit one also by its reports under Wine.
+TEST(WindowsTest, ReportOffsetsMapBackToTheSource) {
+  const std::string division_line = MainRoutineLine("dividend / divisor");
+  const std::string check_line = MainRoutineLine("CheckIo();", "SkipLine();");
+  for (const Target& target : kTargets) {
+    std::string quotient = Disassembly(
+        target, "classify::(anonymous namespace)::Quotient(int, int)");
+    std::uint64_t division = Instruction(quotient, "idiv").first;
+    ASSERT_NE(division, 0U) << target.exe << quotient;
+    EXPECT_EQ(SourceAt(target, division), division_line) << target.exe;
+
+    std::string main = Disassembly(target, "classify::MainRoutine()");
+    std::uint64_t after_check =
+        Instruction(main, "<classify::CheckIo()>").second;
+    ASSERT_NE(after_check, 0U) << target.exe << main;
+    EXPECT_EQ(SourceAt(target, after_check - 1), check_line) << target.exe;
+
+    if (target.exe != kWin64) continue;
+    auto offset = [&](const ChildResult& result) {
+      std::smatch at;
+      std::regex_search(result.err, at, std::regex(" at ([0-9A-F]{8})\\."));
+      return at.empty() ? 0 : std::stoull(at[1], nullptr, 16);
+    };
+    EXPECT_EQ(offset(RunUnderWine("1 2 0\n\n")) + target.image_base, division);
+    EXPECT_EQ(offset(RunUnderWine("x 2 3\n\n")) + target.image_base,
+              after_check);
+  }
+}
+
+// The fields of a PE header that say what the executable is.
+struct PeHeader {
+  std::uint16_t machine = 0;
+  std::uint16_t magic = 0;  // 0x10B for PE32, 0x20B for PE32+
+  std::uint16_t subsystem = 0;
+};
+
+PeHeader ReadPeHeader(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  auto read16 = [&](std::streamoff at) {
+    unsigned char bytes[2] = {};
+    file.seekg(at);
+    file.read(reinterpret_cast<char*>(bytes), 2);
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+  };
+  std::streamoff pe = read16(0x3C);
+  PeHeader header;
+  header.machine = read16(pe + 4);
+  header.magic = read16(pe + 24);
+  header.subsystem = read16(pe + 24 + 68);
+  return header;
+}
+
+TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
+  struct Case {
+    const Target& target;
+    std::uint16_t machine;
+    std::uint16_t magic;
+  };
+  const Case cases[] = {
+      {kTargets[0], 0x8664, 0x20B},  // x86-64, PE32+
+      {kTargets[1], 0x14C, 0x10B},   // i386, PE32: the home platform
+  };
+  for (const Case& c : cases) {
+    PeHeader header = ReadPeHeader(c.target.exe);
+    EXPECT_EQ(header.machine, c.machine) << c.target.exe;
+    EXPECT_EQ(header.magic, c.magic) << c.target.exe;
+    EXPECT_EQ(header.subsystem, 3) << c.target.exe;  // the console
+
+    std::istringstream lines(
+        CommandOutput(c.target.tools + "objdump -p '" + c.target.exe + "'"));
+    std::set<std::string> imports;
+    std::smatch name;
+    for (std::string line; std::getline(lines, line);) {
+      if (std::regex_search(line, name, std::regex(R"(DLL Name: (\S+))"))) {
+        imports.insert(name[1]);
+      }
+    }
+    EXPECT_EQ(imports, (std::set<std::string>{"KERNEL32.dll", "USER32.dll"}))
+        << c.target.exe;
+  }
+}
+
+}  // namespace
+}  // namespace classify::test
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new classify::test::WineEnvironment);
+  return RUN_ALL_TESTS();
+}
