@@ -7,6 +7,7 @@
 #include "console/input.h"
 #include "console/output.h"
 #include "console/pending_io.h"
+#include "failure/message_file.h"
 
 namespace classify::fake {
 
@@ -36,6 +37,7 @@ void Reset() {
   InputChannel = {};
   OutputChannel = {};
   PendingIoError = 0;
+  Messages = {};
 }
 
 int RunProgram(const std::function<void()>& body) {
@@ -79,8 +81,20 @@ FileType FileTypeOf(Handle handle) {
 bool ReadHandle(Handle handle, std::uint8_t* buffer, std::uint32_t size,
                 std::uint32_t* count) {
   state.calls.push_back("Read(" + fake::HandleName(handle) + ")");
-  state.read_sizes.push_back(size);
   *count = 0;
+  if (handle == fake::kFile) {
+    const fake::File& file = state.files.at(state.open_file);
+    if (file.read_error != 0) {
+      state.last_error = file.read_error;
+      return false;
+    }
+    std::string piece = file.contents.substr(state.file_position, size);
+    piece.copy(reinterpret_cast<char*>(buffer), piece.size());
+    state.file_position += piece.size();
+    *count = static_cast<std::uint32_t>(piece.size());
+    return true;
+  }
+  state.read_sizes.push_back(size);
   if (state.reads.empty()) return true;
   fake::ReadResult& next = state.reads.front();
   if (next.error != 0) {
@@ -119,6 +133,17 @@ bool WriteHandle(Handle handle, const char* bytes, std::uint32_t count) {
 
 void CloseHandle(Handle handle) {
   state.calls.push_back("Close(" + fake::HandleName(handle) + ")");
+}
+
+Handle OpenRegularFile(const char* path) {
+  state.calls.push_back(std::string("OpenRegularFile(") + path + ")");
+  auto found = state.files.find(path);
+  if (found == state.files.end() || !found->second.regular) {
+    return kInvalidHandle;
+  }
+  state.open_file = path;
+  state.file_position = 0;
+  return fake::kFile;
 }
 
 std::uint32_t LastError() {

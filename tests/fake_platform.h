@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,15 @@ struct Module {
   std::string path;
 };
 
+// A file the program may open by name.
+struct File {
+  std::string contents;
+  bool regular = true;           // false: a directory, a pipe or a device
+  std::uint32_t read_error = 0;  // the code every read of it fails with
+};
+
+inline constexpr Handle kFile = 20;
+
 struct WriteCall {
   Handle handle;
   std::string bytes;
@@ -42,6 +52,9 @@ struct Platform {
   FileType output_type = FileType::kOther;
   std::deque<ReadResult> reads;            // then the end of input
   std::deque<std::uint32_t> write_errors;  // one per write, 0 for success
+  std::map<std::string, File> files;
+  std::string open_file;  // the name of the one open file
+  std::size_t file_position = 0;
   std::vector<Module> modules;
   std::string program_path = "C:\\bin\\classify.exe";
   char separator = '\\';

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -385,6 +386,63 @@ TEST(ProgramTest, ReadsAsTheInputNeedsAndWritesAPipeOnce) {
       traffic.push_back(call);
     }
     EXPECT_EQ(traffic, c.traffic);
+  }
+}
+
+// A copy of the program in a folder of its own, where a messages file can
+// stand beside it.
+std::string CopyOfProgram(const TempDir& dir) {
+  std::string copy = dir.path() + "/classify";
+  std::filesystem::copy_file(kProgram, copy);
+  return copy;
+}
+
+TEST(ProgramTest, ReportsInTheLanguageOfAFileBesideTheProgram) {
+  TempDir dir;
+  std::string program = CopyOfProgram(dir);
+  static_cast<void>(dir.Write("classify.messages",
+                              "# Ukrainian\n"
+                              "invalid-numeric-input=Невірне число\n"
+                              "division-by-zero=Ділення на нуль\n"));
+  struct Case {
+    std::string input;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"x 2 3\n\n",
+       ReportPattern("EInOutError", "Невірне число\\.", "classify")},
+      {"1 2 0\n\n",
+       ReportPattern("EDivByZero", "Ділення на нуль\\.", "classify")},
+  };
+  for (const Case& c : cases) {
+    ChildOptions options;
+    options.input = c.input;
+    ChildResult result = RunChild(program, options);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(std::regex_match(result.err, std::regex(c.report)))
+        << result.err;
+  }
+}
+
+TEST(ProgramTest, LooksForTheMessagesFileOnlyToReportAFailure) {
+  TempDir dir;
+  std::string program = CopyOfProgram(dir);
+  struct Case {
+    std::string input;
+    bool looks;
+  };
+  const Case cases[] = {{"3 5 2\n\n", false}, {"x 5 2\n\n", true}};
+  for (const Case& c : cases) {
+    std::string trace = dir.path() + "/trace";
+    ChildOptions options;
+    options.input = c.input;
+    options.arguments = {
+        "-qq", "-f",  "-e",   "trace=open,openat,stat,newfstatat",
+        "-o",  trace, program};
+    RunChild("/usr/bin/strace", options);
+    std::string calls = ReadFile(trace);
+    EXPECT_EQ(calls.find("classify.messages") != std::string::npos, c.looks)
+        << c.input << calls;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -48,6 +49,8 @@ class WineEnvironment : public ::testing::Environment {
     prefix_ = std::make_unique<TempDir>();
     setenv("WINEPREFIX", prefix_->path().c_str(), 1);
     setenv("WINEDEBUG", "-all", 1);
+    // The code pages follow the locale: ANSI 1252 and OEM 437 under this one.
+    setenv("LC_ALL", "C.UTF-8", 1);
     // Wine's own processes outlive a run: they must not hold our pipes.
     const std::string quiet = " </dev/null >/dev/null 2>&1";
     ASSERT_EQ(std::system((kWineServer + " -p" + quiet).c_str()), 0);
@@ -66,12 +69,13 @@ class WineEnvironment : public ::testing::Environment {
 };
 
 ChildResult RunUnderWine(const std::string& input, Stream in = Stream::kPipe,
-                         Stream out = Stream::kPipe) {
+                         Stream out = Stream::kPipe,
+                         const std::string& exe = kWin64) {
   ChildOptions options;
   options.input = input;
   options.in = in;
   options.out = out;
-  options.arguments = {kWin64};
+  options.arguments = {exe};
   return RunChild(kWine, options);
 }
 
@@ -140,6 +144,34 @@ TEST(WindowsTest, FailingStreamsAreReportedWithTheirCode) {
     ChildResult result = RunUnderWine("3 5 2\r\n\r\n", c.in, c.out);
     EXPECT_TRUE(IsReport(result, "EInOutError", c.message))
         << c.name << ": " << result.exit_code << " " << result.err;
+  }
+}
+
+TEST(WindowsTest, ReportsInTheLanguageOfAFileBesideTheProgram) {
+  TempDir dir;
+  std::string exe = dir.path() + "/classify.exe";
+  std::filesystem::copy_file(kWin64, exe);
+  // ANSI text, converted to the OEM code page with the rest of the report:
+  // the u with diaeresis is 0xFC in one and 0x81 in the other.
+  static_cast<void>(dir.Write("classify.messages",
+                              "invalid-numeric-input=Ung\xFCltige Zahl\r\n"
+                              "division-by-zero=Division durch Null\r\n"));
+  struct Case {
+    std::string input;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"x 2 3\n\n",
+       ReportPattern("EInOutError", "Ung\x81ltige Zahl\\.", "classify\\.exe")},
+      {"1 2 0\n\n",
+       ReportPattern("EDivByZero", "Division durch Null\\.", "classify\\.exe")},
+  };
+  for (const Case& c : cases) {
+    ChildResult result =
+        RunUnderWine(c.input, Stream::kPipe, Stream::kPipe, exe);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(std::regex_match(result.err, std::regex(c.report)))
+        << result.err;
   }
 }
 

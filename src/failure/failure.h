@@ -29,6 +29,10 @@ CLASSIFY_REAL_CALL void CheckIo();
 std::string_view IoMessage(std::int32_t code);
 std::string_view DivisionMessage();
 
+// The part of a path after its last separator. In a double-byte code page a
+// separator byte that ends a two-byte character does not count.
+std::string_view FileNamePart(std::string_view path);
+
 // The two-line report, zero-terminated, in a fixed buffer that the next call
 // reuses. address is the code address where the failure was detected.
 std::string_view FormatFailureReport(std::string_view class_name,

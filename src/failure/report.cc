@@ -20,21 +20,6 @@ struct CodeLocation {
 
 char module_path[kPathSize];
 
-// The part of the path after its last separator. In a double-byte code page a
-// separator byte that ends a two-byte character does not count.
-std::string_view FileNamePart(const char* path, std::uint32_t length) {
-  std::uint32_t start = 0;
-  for (std::uint32_t i = 0; i < length; ++i) {
-    auto byte = static_cast<std::uint8_t>(path[i]);
-    if (platform::IsLeadByte(byte) && i + 1 < length) {
-      ++i;
-    } else if (path[i] == platform::PathSeparator()) {
-      start = i + 1;
-    }
-  }
-  return {path + start, length - start};
-}
-
 CodeLocation LocateCode(std::uintptr_t address) {
   std::uintptr_t base = 0;
   std::uint32_t length = 0;
@@ -48,7 +33,7 @@ CodeLocation LocateCode(std::uintptr_t address) {
     length = platform::ModuleFileName(0, module_path, kPathSize);
     offset = address == 0 ? 0 : address - 0x1000;
   }
-  return {FileNamePart(module_path, length), offset};
+  return {FileNamePart({module_path, length}), offset};
 }
 
 struct ReportText {
@@ -81,6 +66,19 @@ void AppendOffset(std::uintptr_t offset) {
 }
 
 }  // namespace
+
+std::string_view FileNamePart(std::string_view path) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    auto byte = static_cast<std::uint8_t>(path[i]);
+    if (platform::IsLeadByte(byte) && i + 1 < path.size()) {
+      ++i;  // a separator byte that ends a two-byte character does not count
+    } else if (path[i] == platform::PathSeparator()) {
+      start = i + 1;
+    }
+  }
+  return {path.data() + start, path.size() - start};
+}
 
 std::string_view FormatFailureReport(std::string_view class_name,
                                      std::string_view message,

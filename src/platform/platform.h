@@ -35,6 +35,10 @@ bool WriteHandle(Handle handle, const char* bytes, std::uint32_t count);
 
 void CloseHandle(Handle handle);
 
+// Opens an existing regular file for reading, without ever waiting. Anything
+// else of that name (a directory, a pipe, a device) gives kInvalidHandle.
+Handle OpenRegularFile(const char* path);
+
 // The Windows error code of the last failed call.
 std::uint32_t LastError();
 

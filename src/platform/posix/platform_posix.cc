@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -120,6 +119,18 @@ void CloseHandle(Handle handle) {
   close(Descriptor(handle));
 }
 
+Handle OpenRegularFile(const char* path) {
+  // Opening a FIFO for reading would wait for a writer; O_NONBLOCK does not.
+  int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return kInvalidHandle;
+  struct stat status = {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(descriptor);
+    return kInvalidHandle;
+  }
+  return static_cast<Handle>(descriptor);
+}
+
 std::uint32_t LastError() {
   return last_error;
 }
@@ -214,32 +225,4 @@ void EndProcess(std::int32_t exit_code) {
   _exit(exit_code);
 }
 
-namespace {
-
-void OnArithmeticFault(int signal_number, siginfo_t* info, void* /*context*/) {
-  if (info->si_code == FPE_INTDIV) {
-    ReportDivisionFault(reinterpret_cast<std::uintptr_t>(info->si_addr));
-  }
-  // Not a division by zero: let the default action end the process.
-  ::signal(signal_number, SIG_DFL);
-}
-
-void SetUpSignals() {
-  // A write to a pipe without a reader, or beyond the file size limit, fails
-  // with a code the program reports instead of killing it.
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
-  struct sigaction fault = {};
-  fault.sa_sigaction = OnArithmeticFault;
-  fault.sa_flags = SA_SIGINFO;
-  sigemptyset(&fault.sa_mask);
-  sigaction(SIGFPE, &fault, nullptr);
-}
-
-}  // namespace
 }  // namespace classify::platform
-
-int main() {
-  classify::platform::SetUpSignals();
-  classify::MainRoutine();
-}

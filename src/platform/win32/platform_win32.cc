@@ -1,7 +1,4 @@
 // The platform on Windows: the program's calls are the kernel's own.
-//
-// The program has its own entry point and no C runtime: it imports kernel32
-// and user32 only.
 #include <windows.h>
 
 #include <cstdint>
@@ -54,6 +51,20 @@ void CloseHandle(Handle handle) {
   ::CloseHandle(ToWindows(handle));
 }
 
+Handle OpenRegularFile(const char* path) {
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return kInvalidHandle;
+  BY_HANDLE_FILE_INFORMATION information = {};
+  if (GetFileType(file) != FILE_TYPE_DISK ||
+      GetFileInformationByHandle(file, &information) == 0 ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    ::CloseHandle(file);
+    return kInvalidHandle;
+  }
+  return reinterpret_cast<Handle>(file);
+}
+
 std::uint32_t LastError() {
   return GetLastError();
 }
@@ -96,25 +107,4 @@ void EndProcess(std::int32_t exit_code) {
   ExitProcess(static_cast<UINT>(exit_code));
 }
 
-namespace {
-
-LONG WINAPI OnException(EXCEPTION_POINTERS* exception) {
-  const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
-  if (record.ExceptionCode == EXCEPTION_INT_DIVIDE_BY_ZERO) {
-    ReportDivisionFault(
-        reinterpret_cast<std::uintptr_t>(record.ExceptionAddress));
-  }
-  return EXCEPTION_CONTINUE_SEARCH;
-}
-
-}  // namespace
 }  // namespace classify::platform
-
-// The process starts here, with no runtime before it. The stack may be less
-// aligned than the compiler assumes, so it is realigned.
-extern "C" void ProgramEntry();
-
-extern "C" __attribute__((force_align_arg_pointer)) void ProgramEntry() {
-  AddVectoredExceptionHandler(1, classify::platform::OnException);
-  classify::MainRoutine();
-}
