@@ -1,5 +1,7 @@
 #include "console/input.h"
 
+#include <cstring>
+
 namespace classify {
 
 InputStream InputChannel = {};
@@ -101,8 +103,30 @@ std::int32_t ReadInteger() {
 }
 
 void SkipLine() {
+  InputStream& channel = InputChannel;
   for (;;) {
-    InputByte next = GetByte();
+    // Pass over the buffered bytes at once: a first line may be very long.
+    if (channel.bound && channel.position < channel.limit) {
+      std::uint8_t* next = channel.buffer + channel.position;
+      std::size_t count = channel.limit - channel.position;
+      const void* line_feed = std::memchr(next, '\n', count);
+      if (line_feed != nullptr) {
+        count = static_cast<std::size_t>(
+            static_cast<const std::uint8_t*>(line_feed) - next);
+      }
+      const void* end_of_text = std::memchr(next, kEndOfText, count);
+      if (end_of_text != nullptr) {  // the input ends there, for good
+        channel.position = static_cast<std::uint32_t>(
+            static_cast<const std::uint8_t*>(end_of_text) - channel.buffer);
+        return;
+      }
+      channel.position += static_cast<std::uint32_t>(count);
+      if (line_feed != nullptr) {
+        ++channel.position;
+        return;
+      }
+    }
+    InputByte next = GetByte();  // binds, or refills the empty buffer
     if (next.byte == '\n' || next.at_end) return;
   }
 }
