@@ -3,26 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ clang clang-format clang-tidy libgtest-dev libclang-rt-14-dev
-  valgrind strace binutils g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]} > 0)); then
-  echo "== installing ${missing[*]}"
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "these packages are missing and only root can install them: ${missing[*]}" >&2
-    exit 1
-  fi
-  if ! { apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; }; then
-    echo "could not install: ${missing[*]}" >&2
-    exit 1
-  fi
-fi
+bash scripts/ensure-packages.sh cmake g++ clang clang-format clang-tidy \
+  libgtest-dev libclang-rt-14-dev valgrind strace binutils \
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 man-db dpkg-dev
 
-sources=$(find src tests -name '*.cc' -o -name '*.h' | sort)
+sources=$(find src tests bench -name '*.cc' -o -name '*.h' -o -name '*.c' | sort)
 
 echo "== format"
 # shellcheck disable=SC2086
@@ -36,11 +21,24 @@ for preset in release clang sanitize; do
 done
 
 echo "== Windows executables, the 64-bit one under Wine"
-for preset in win64 win32 windows-tests; do
+for preset in win64 win32 windows; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)"
 done
-ctest --preset windows-tests
+ctest --preset windows
+
+echo "== packages: the .deb installed into a scratch root, the Windows zip"
+cpack --preset deb >/dev/null
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x build/release/classify_*.deb "$root"
+printf '3 5 2\r\n\r\n' | "$root/usr/bin/classify" | cmp - <(printf '2Kvadratna\r\n')
+man -l "$root/usr/share/man/man1/classify.1" >"$root/manual" 2>&1
+grep -q 'EXIT STATUS' "$root/manual"
+cpack --preset windows >/dev/null
+cmake -E tar tf build/windows/classify-*-windows.zip >"$root/zip"
+grep -qx 'win32/classify.exe' "$root/zip"
+grep -qx 'win64/classify.exe' "$root/zip"
 
 echo "== fuzz the reader"
 cmake --preset fuzz >/dev/null

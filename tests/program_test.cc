@@ -389,6 +389,33 @@ TEST(ProgramTest, ReadsAsTheInputNeedsAndWritesAPipeOnce) {
   }
 }
 
+TEST(ProgramTest, MakesNoSystemCallItsWorkDoesNotNeed) {
+  // After the start-up: the signals it relies on, binding and reading
+  // standard input, binding standard output, one write, and the exit.
+  TempDir dir;
+  std::string trace = dir.path() + "/trace";
+  ChildOptions options;
+  options.input = "3 5 2\r\n\r\n";
+  options.arguments = {"-qq", "-o", trace, kProgram};
+  ASSERT_EQ(RunChild("/usr/bin/strace", options).exit_code, 0);
+  std::string calls = ReadFile(trace);
+  std::istringstream lines(calls.substr(calls.find("rt_sigaction(SIGPIPE")));
+  std::vector<std::string> sequence;
+  std::smatch call;
+  for (std::string line; std::getline(lines, line);) {
+    if (!std::regex_search(line, call, std::regex(R"(^(\w+)\(([^,)]*))"))) {
+      continue;
+    }
+    if (call[1] == "sigaltstack") continue;  // the sanitizers' own
+    sequence.push_back(call[1].str() + "(" + call[2].str());
+  }
+  EXPECT_EQ(sequence, (std::vector<std::string>{
+                          "rt_sigaction(SIGPIPE", "rt_sigaction(SIGXFSZ",
+                          "rt_sigaction(SIGFPE", "fcntl(0", "read(0", "fcntl(1",
+                          "newfstatat(1", "write(1", "exit_group(0"}))
+      << calls;
+}
+
 // A copy of the program in a folder of its own, where a messages file can
 // stand beside it.
 std::string CopyOfProgram(const TempDir& dir) {

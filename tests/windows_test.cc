@@ -288,15 +288,25 @@ TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
 
     std::istringstream lines(
         CommandOutput(c.target.tools + "objdump -p '" + c.target.exe + "'"));
-    std::set<std::string> imports;
+    std::set<std::string> libraries;
+    std::set<std::string> functions;
     std::smatch name;
     for (std::string line; std::getline(lines, line);) {
       if (std::regex_search(line, name, std::regex(R"(DLL Name: (\S+))"))) {
-        imports.insert(name[1]);
+        libraries.insert(name[1]);
+      } else if (std::regex_match(
+                     line, name, std::regex(R"(\s+[0-9a-f]+\s+\d+\s+(\w+))"))) {
+        functions.insert(name[1]);
       }
     }
-    EXPECT_EQ(imports, (std::set<std::string>{"KERNEL32.dll", "USER32.dll"}))
+    EXPECT_EQ(libraries, (std::set<std::string>{"KERNEL32.dll", "USER32.dll"}))
         << c.target.exe;
+    // No allocator is imported, so nothing can be allocated.
+    EXPECT_TRUE(functions.count("ReadFile") == 1) << c.target.exe;
+    for (const std::string& function : functions) {
+      EXPECT_EQ(function.find("Alloc"), std::string::npos) << function;
+      EXPECT_EQ(function.find("Heap"), std::string::npos) << function;
+    }
   }
 }
 
