@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "child_process.h"
+
 namespace classify::test {
 
 struct Row {
@@ -50,6 +52,34 @@ inline const char* const kDivisionByZeroInputs[] = {
 inline const char* const kBadNumberInputs[] = {
     "a 2 3\r\n\r\n", "1 2 3x\r\n\r\n", "2147483648 1 1\n\n",
     "1 2 \xC8\n\n",  "1 2 -\n",
+};
+
+// Standard streams that are missing or fail, with "3 5 2" as the input: each
+// ends in an EInOutError report with exit code 1 and nothing on standard
+// output. The messages are patterns; Wine is not Windows, and where it
+// differs only the program's part is certain: the code it was given.
+struct StreamFailure {
+  const char* name;
+  Stream in;
+  Stream out;
+  const char* on_linux;
+  const char* under_wine;
+};
+
+inline const StreamFailure kStreamFailures[] = {
+    {"standard input closed", Stream::kClosed, Stream::kPipe,
+     "I/O error 104\\.", "I/O error [0-9]+\\."},
+    {"standard output closed", Stream::kPipe, Stream::kClosed,
+     "I/O error 105\\.", "I/O error [0-9]+\\."},
+    {"standard input a directory", Stream::kDirectory, Stream::kPipe,
+     "I/O error 1\\.", "I/O error [0-9]+\\."},
+    // A device: q is written at the end of its statement, and fails there.
+    {"standard output full", Stream::kPipe, Stream::kDevFull,
+     "I/O error 112\\.", "I/O error 112\\."},
+    // The output goes at exit and is lost: that is no success. Windows says
+    // 232, Wine 233.
+    {"standard output without reader", Stream::kPipe, Stream::kNoReader,
+     "I/O error 232\\.", "I/O error 23[23]\\."},
 };
 
 // The report of a failure: the class, the program's file name, an offset of

@@ -81,29 +81,9 @@ TEST(ProgramTest, BadNumberIsReportedBeforeAnythingIsWritten) {
 }
 
 TEST(ProgramTest, UnavailableOrFailingStreamsAreReported) {
-  struct Case {
-    const char* name;
-    Stream in;
-    Stream out;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"standard input closed", Stream::kClosed, Stream::kPipe,
-       "I/O error 104\\."},
-      {"standard output closed", Stream::kPipe, Stream::kClosed,
-       "I/O error 105\\."},
-      {"standard input a directory", Stream::kDirectory, Stream::kPipe,
-       "I/O error 1\\."},
-      // A device: q is written at the end of its statement, and fails there.
-      {"standard output full", Stream::kPipe, Stream::kDevFull,
-       "I/O error 112\\."},
-      // The output goes at exit, and is lost: that is no success.
-      {"standard output without reader", Stream::kPipe, Stream::kNoReader,
-       "I/O error 232\\."},
-  };
-  for (const Case& c : cases) {
+  for (const StreamFailure& c : kStreamFailures) {
     ChildResult result = RunClassify("3 5 2\r\n\r\n", c.in, c.out);
-    ExpectReport(result, "EInOutError", c.message, c.name);
+    ExpectReport(result, "EInOutError", c.on_linux, c.name);
     EXPECT_EQ(result.out, "") << c.name;
   }
 }

@@ -119,31 +119,11 @@ TEST(WindowsTest, ReportsBothFailuresByteForByte) {
 }
 
 TEST(WindowsTest, FailingStreamsAreReportedWithTheirCode) {
-  struct Case {
-    const char* name;
-    Stream in;
-    Stream out;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"standard output full", Stream::kPipe, Stream::kDevFull,
-       "I/O error 112\\."},
-      // Lost at the final drain: reported, never a success. Windows says
-      // 232, Wine 233.
-      {"standard output without reader", Stream::kPipe, Stream::kNoReader,
-       "I/O error 23[23]\\."},
-      {"standard input a directory", Stream::kDirectory, Stream::kPipe,
-       "I/O error [0-9]+\\."},
-      // Under Wine a closed descriptor becomes a handle whose use fails.
-      {"standard input closed", Stream::kClosed, Stream::kPipe,
-       "I/O error [0-9]+\\."},
-      {"standard output closed", Stream::kPipe, Stream::kClosed,
-       "I/O error [0-9]+\\."},
-  };
-  for (const Case& c : cases) {
+  for (const StreamFailure& c : kStreamFailures) {
     ChildResult result = RunUnderWine("3 5 2\r\n\r\n", c.in, c.out);
-    EXPECT_TRUE(IsReport(result, "EInOutError", c.message))
+    EXPECT_TRUE(IsReport(result, "EInOutError", c.under_wine))
         << c.name << ": " << result.exit_code << " " << result.err;
+    EXPECT_EQ(result.out, "") << c.name;
   }
 }
 
