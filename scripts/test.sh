@@ -51,7 +51,9 @@ build/fuzz/fuzz_reader -max_total_time=30 -print_final_stats=1 \
 grep -E '^stat::number_of_executed_units' build/fuzz/fuzz.log
 
 echo "== clang-tidy"
-run-clang-tidy -quiet -p build/clang -j "$(nproc)" "$PWD/(src|tests)/" >build/clang-tidy.log 2>&1 ||
+# Everything but the Win32 backend, which only the cross compiler can parse.
+{ run-clang-tidy -quiet -p build/clang -j "$(nproc)" "$PWD/(src|tests)/" &&
+  clang-tidy -quiet -p build/windows tests/windows_test.cc; } >build/clang-tidy.log 2>&1 ||
   { grep -E 'error|warning:' build/clang-tidy.log >&2; exit 1; }
 
 echo "== all checks passed"

@@ -266,6 +266,21 @@ TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
     EXPECT_EQ(header.magic, c.magic) << c.target.exe;
     EXPECT_EQ(header.subsystem, 3) << c.target.exe;  // the console
 
+    // The process starts in the program's own entry, with no runtime before.
+    std::smatch start;
+    std::string header_text =
+        CommandOutput(c.target.tools + "objdump -f '" + c.target.exe + "'");
+    std::string code =
+        CommandOutput(c.target.tools + "objdump -d '" + c.target.exe + "'");
+    std::smatch entry;
+    ASSERT_TRUE(std::regex_search(header_text, start,
+                                  std::regex("start address 0x([0-9a-f]+)")));
+    ASSERT_TRUE(std::regex_search(code, entry,
+                                  std::regex("([0-9a-f]+) <_?ProgramEntry>:")));
+    EXPECT_EQ(std::stoull(start[1], nullptr, 16),
+              std::stoull(entry[1], nullptr, 16))
+        << c.target.exe;
+
     std::istringstream lines(
         CommandOutput(c.target.tools + "objdump -p '" + c.target.exe + "'"));
     std::set<std::string> libraries;
