@@ -24,11 +24,11 @@ struct Program {
   long peak_kilobytes = 0;
 };
 
-Program Parse(const std::string& spec) {
+Program Parse(const std::string& description) {
   Program program;
-  std::size_t equals = spec.find('=');
-  program.name = spec.substr(0, equals);
-  std::istringstream parts(spec.substr(equals + 1));
+  std::size_t equals = description.find('=');
+  program.name = description.substr(0, equals);
+  std::istringstream parts(description.substr(equals + 1));
   for (std::string part; std::getline(parts, part, ',');) {
     program.argv.push_back(part);
   }
