@@ -33,7 +33,7 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x build/release/classify_*.deb "$root"
 printf '3 5 2\r\n\r\n' | "$root/usr/bin/classify" | cmp - <(printf '2Kvadratna\r\n')
-man -l "$root/usr/share/man/man1/classify.1" >"$root/manual" 2>&1
+man -l "$root/usr/share/man/man1/classify.1.gz" >"$root/manual" 2>&1
 grep -q 'EXIT STATUS' "$root/manual"
 cpack --preset windows >/dev/null
 cmake -E tar tf build/windows/classify-*-windows.zip >"$root/zip"
