@@ -2,6 +2,7 @@
 // to check its failure reports against the source.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "child_process.h"
@@ -88,9 +89,18 @@ std::string ReportPattern(const std::string& class_name,
                           const std::string& message,
                           const std::string& module_name);
 
-// The number of the first line of the main routine's source that holds
+// The offset a report gives, 0 when it gives none.
+std::uint64_t ReportOffset(const std::string& report);
+
+// Where an address of an executable lies, as "file:line" and a line feed
+// without folders, by the given addr2line.
+std::string SourceAt(const std::string& addr2line, const std::string& exe,
+                     std::uint64_t address);
+
+// The same for the first line of the main routine's source that holds
 // `text`, searched from the line after the first that holds `after`.
-int SourceLine(const std::string& source_dir, const std::string& text,
-               const std::string& after = "");
+std::string MainRoutineLine(const std::string& source_dir,
+                            const std::string& text,
+                            const std::string& after = "");
 
 }  // namespace classify::test

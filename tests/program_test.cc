@@ -281,18 +281,11 @@ std::uint64_t ImageBase(const std::string& path) {
   return lowest;
 }
 
-// Where in the source an offset from a report lies.
-std::string SourceOf(const std::string& report, std::uint64_t adjust) {
-  std::smatch offset;
-  if (!std::regex_search(report, offset, std::regex(" at ([0-9A-F]{8})\\.")))
-    return "";
-  std::uint64_t address =
-      std::stoull(offset[1], nullptr, 16) + ImageBase(kProgram) - adjust;
-  char hex[32];
-  std::snprintf(hex, sizeof hex, "%llx",
-                static_cast<unsigned long long>(address));
-  std::string where = CommandOutput("addr2line -e '" + kProgram + "' " + hex);
-  return where.substr(where.rfind('/') + 1);
+// Where in the source an offset from a report lies; `back` bytes before it
+// for a return address, which lies after its call.
+std::string SourceOf(const std::string& report, std::uint64_t back) {
+  return SourceAt("addr2line", kProgram,
+                  ReportOffset(report) + ImageBase(kProgram) - back);
 }
 
 TEST(ProgramTest, ReportOffsetsPointAtTheFailingSourceLine) {
@@ -300,19 +293,14 @@ TEST(ProgramTest, ReportOffsetsPointAtTheFailingSourceLine) {
   ChildResult division = RunClassify("1 2 0\n\n");
   ASSERT_EQ(division.exit_code, 1);
   EXPECT_EQ(SourceOf(division.err, 0),
-            "main_routine.cc:" +
-                std::to_string(SourceLine(kSourceDir, "dividend / divisor")) +
-                "\n")
+            MainRoutineLine(kSourceDir, "dividend / divisor"))
       << division.err;
 
   // A check is reported just after its call: one byte back lies in the call.
   ChildResult bad_number = RunClassify("x 2 3\n\n");
   ASSERT_EQ(bad_number.exit_code, 1);
-  EXPECT_EQ(
-      SourceOf(bad_number.err, 1),
-      "main_routine.cc:" +
-          std::to_string(SourceLine(kSourceDir, "CheckIo();", "SkipLine();")) +
-          "\n")
+  EXPECT_EQ(SourceOf(bad_number.err, 1),
+            MainRoutineLine(kSourceDir, "CheckIo();", "SkipLine();"))
       << bad_number.err;
 }
 

@@ -182,47 +182,35 @@ std::pair<std::uint64_t, std::uint64_t> Instruction(const std::string& code,
   return {found, 0};
 }
 
-std::string SourceAt(const Target& target, std::uint64_t address) {
-  std::ostringstream hex;
-  hex << std::hex << address;
-  std::string where = CommandOutput(target.tools + "addr2line -e '" +
-                                    target.exe + "' " + hex.str());
-  return where.substr(where.rfind('/') + 1);
-}
-
-std::string MainRoutineLine(const std::string& text,
-                            const std::string& after = "") {
-  return "main_routine.cc:" +
-         std::to_string(SourceLine(kSourceDir, text, after)) + "\n";
-}
-
 // The offsets in the reports point at the dividing instruction and just after
 // the check that follows the first line skip. Both executables are checked
 // from their code; the 64-bit one also by its reports under Wine.
 TEST(WindowsTest, ReportOffsetsMapBackToTheSource) {
-  const std::string division_line = MainRoutineLine("dividend / divisor");
-  const std::string check_line = MainRoutineLine("CheckIo();", "SkipLine();");
+  const std::string division_line =
+      MainRoutineLine(kSourceDir, "dividend / divisor");
+  const std::string check_line =
+      MainRoutineLine(kSourceDir, "CheckIo();", "SkipLine();");
   for (const Target& target : kTargets) {
     std::string quotient = Disassembly(
         target, "classify::(anonymous namespace)::Quotient(int, int)");
     std::uint64_t division = Instruction(quotient, "idiv").first;
     ASSERT_NE(division, 0U) << target.exe << quotient;
-    EXPECT_EQ(SourceAt(target, division), division_line) << target.exe;
+    EXPECT_EQ(SourceAt(target.tools + "addr2line", target.exe, division),
+              division_line)
+        << target.exe;
 
     std::string main = Disassembly(target, "classify::MainRoutine()");
     std::uint64_t after_check =
         Instruction(main, "<classify::CheckIo()>").second;
     ASSERT_NE(after_check, 0U) << target.exe << main;
-    EXPECT_EQ(SourceAt(target, after_check - 1), check_line) << target.exe;
+    EXPECT_EQ(SourceAt(target.tools + "addr2line", target.exe, after_check - 1),
+              check_line)
+        << target.exe;
 
     if (target.exe != kWin64) continue;
-    auto offset = [&](const ChildResult& result) {
-      std::smatch at;
-      std::regex_search(result.err, at, std::regex(" at ([0-9A-F]{8})\\."));
-      return at.empty() ? 0 : std::stoull(at[1], nullptr, 16);
-    };
-    EXPECT_EQ(offset(RunUnderWine("1 2 0\n\n")) + target.image_base, division);
-    EXPECT_EQ(offset(RunUnderWine("x 2 3\n\n")) + target.image_base,
+    EXPECT_EQ(ReportOffset(RunUnderWine("1 2 0\n\n").err) + target.image_base,
+              division);
+    EXPECT_EQ(ReportOffset(RunUnderWine("x 2 3\n\n").err) + target.image_base,
               after_check);
   }
 }
