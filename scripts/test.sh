@@ -51,9 +51,11 @@ build/fuzz/fuzz_reader -max_total_time=30 -print_final_stats=1 \
 grep -E '^stat::number_of_executed_units' build/fuzz/fuzz.log
 
 echo "== clang-tidy"
-# Everything but the Win32 backend, which only the cross compiler can parse.
+# The Linux build's files, the Windows tests, and the Win32 backend parsed as
+# each Windows target.
 { run-clang-tidy -quiet -p build/clang -j "$(nproc)" "$PWD/(src|tests)/" &&
-  clang-tidy -quiet -p build/windows tests/windows_test.cc; } >build/clang-tidy.log 2>&1 ||
+  clang-tidy -quiet -p build/windows tests/windows_test.cc &&
+  bash scripts/tidy-win32.sh; } >build/clang-tidy.log 2>&1 ||
   { grep -E 'error|warning:' build/clang-tidy.log >&2; exit 1; }
 
 echo "== all checks passed"

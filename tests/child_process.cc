@@ -11,22 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
 namespace classify::test {
 namespace {
-
-struct Pipe {
-  int read = -1;
-  int write = -1;
-};
-
-Pipe MakePipe() {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
-  return {ends[0], ends[1]};
-}
 
 void CloseIfOpen(int& descriptor) {
   if (descriptor >= 0) close(descriptor);
@@ -75,21 +65,52 @@ int OpenOrThrow(const std::string& path, int flags) {
 
 }  // namespace
 
+Pipe::Pipe() {
+  if (pipe2(ends_, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
+}
+
+Pipe::~Pipe() {
+  CloseRead();
+  CloseWrite();
+}
+
+void Pipe::CloseRead() {
+  CloseIfOpen(ends_[0]);
+}
+
+void Pipe::CloseWrite() {
+  CloseIfOpen(ends_[1]);
+}
+
+pid_t StartChild(const std::string& program, const int sources[3],
+                 const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment) {
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) ExecChild(program, sources, arguments, environment);
+  return child;
+}
+
 ChildResult RunChild(const std::string& program, const ChildOptions& options) {
-  signal(SIGPIPE,
-         SIG_IGN);  // the child may stop reading before we stop writing
+  // The child may stop reading before we stop writing.
+  signal(SIGPIPE, SIG_IGN);
   TempDir files;
   ChildResult result;
 
+  // The ends the parent keeps; the child's own are closed once it runs.
+  int to_input = -1;
+  int from_output = -1;
+  int from_error = -1;
   int sources[3] = {-1, -1, -1};
-  Pipe input;
-  Pipe output;
-  Pipe error = MakePipe();
+  std::optional<Pipe> input;
+  std::optional<Pipe> output;
+  Pipe error;
   switch (options.in) {
     case Stream::kPipe:
-      input = MakePipe();
-      sources[0] = input.read;
-      fcntl(input.write, F_SETFL, O_NONBLOCK);
+      input.emplace();
+      sources[0] = input->read();
+      fcntl(input->write(), F_SETFL, O_NONBLOCK);
+      to_input = input->write();
       break;
     case Stream::kFile:
       sources[0] = OpenOrThrow(files.Write("in", options.input), O_RDONLY);
@@ -101,10 +122,12 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
       break;
   }
   std::string out_path = files.path() + "/out";
+  std::optional<Pipe> orphan;
   switch (options.out) {
     case Stream::kPipe:
-      output = MakePipe();
-      sources[1] = output.write;
+      output.emplace();
+      sources[1] = output->write();
+      from_output = output->read();
       break;
     case Stream::kFile:
       sources[1] = OpenOrThrow(out_path, O_WRONLY | O_CREAT | O_TRUNC);
@@ -112,36 +135,43 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
     case Stream::kDevFull:
       sources[1] = OpenOrThrow("/dev/full", O_WRONLY);
       break;
-    case Stream::kNoReader: {
-      Pipe orphan = MakePipe();
-      close(orphan.read);
-      sources[1] = orphan.write;
+    case Stream::kNoReader:
+      orphan.emplace();
+      orphan->CloseRead();
+      sources[1] = orphan->write();
       break;
-    }
     default:
       break;
   }
-  sources[2] = options.error_into_output ? sources[1] : error.write;
+  sources[2] = options.error_into_output ? sources[1] : error.write();
+  from_error = error.read();
 
-  pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork");
-  if (child == 0)
-    ExecChild(program, sources, options.arguments, options.environment);
+  pid_t child =
+      StartChild(program, sources, options.arguments, options.environment);
 
-  // The child's ends belong to the child now; sources[2] is either the error
-  // pipe or a copy of sources[1].
-  CloseIfOpen(sources[0]);
-  CloseIfOpen(sources[1]);
-  CloseIfOpen(error.write);
+  // The child's ends belong to the child now.
+  if (input) input->CloseRead();
+  if (output) output->CloseWrite();
+  if (orphan) orphan->CloseWrite();
+  error.CloseWrite();
+  if (options.in == Stream::kFile || options.in == Stream::kDirectory) {
+    close(sources[0]);
+  }
+  if (options.out == Stream::kFile || options.out == Stream::kDevFull) {
+    close(sources[1]);
+  }
 
   std::size_t written = 0;
-  if (input.write >= 0 && options.input.empty()) CloseIfOpen(input.write);
+  if (to_input >= 0 && options.input.empty()) {
+    input->CloseWrite();
+    to_input = -1;
+  }
   auto deadline = std::chrono::steady_clock::now() +
                   std::chrono::seconds(options.timeout_seconds);
-  while (input.write >= 0 || output.read >= 0 || error.read >= 0) {
-    pollfd watched[3] = {{input.write, POLLOUT, 0},
-                         {output.read, POLLIN, 0},
-                         {error.read, POLLIN, 0}};
+  while (to_input >= 0 || from_output >= 0 || from_error >= 0) {
+    pollfd watched[3] = {{to_input, POLLOUT, 0},
+                         {from_output, POLLIN, 0},
+                         {from_error, POLLIN, 0}};
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now())
                     .count();
@@ -152,12 +182,15 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
     }
     if (poll(watched, 3, static_cast<int>(left)) < 0) continue;
     if (watched[0].revents != 0) {
-      ssize_t put = write(input.write, options.input.data() + written,
+      ssize_t put = write(to_input, options.input.data() + written,
                           options.input.size() - written);
       if (put > 0) written += static_cast<std::size_t>(put);
-      if (put < 0 || written == options.input.size()) CloseIfOpen(input.write);
+      if (put < 0 || written == options.input.size()) {
+        input->CloseWrite();
+        to_input = -1;
+      }
     }
-    int* readers[2] = {&output.read, &error.read};
+    int* readers[2] = {&from_output, &from_error};
     std::string* sinks[2] = {&result.out, &result.err};
     for (int i = 0; i < 2; ++i) {
       if (watched[i + 1].revents == 0) continue;
@@ -166,13 +199,10 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
       if (got > 0) {
         sinks[i]->append(chunk, static_cast<std::size_t>(got));
       } else {
-        CloseIfOpen(*readers[i]);
+        *readers[i] = -1;  // closed with its pipe
       }
     }
   }
-  CloseIfOpen(input.write);
-  CloseIfOpen(output.read);
-  CloseIfOpen(error.read);
 
   int status = 0;
   waitpid(child, &status, 0);

@@ -3,6 +3,8 @@
 // whose reader has gone, or a pseudo-terminal.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -37,6 +39,28 @@ struct ChildResult {
 };
 
 ChildResult RunChild(const std::string& program, const ChildOptions& options);
+
+// A pipe whose ends are closed when this goes away, or earlier by hand.
+class Pipe {
+ public:
+  Pipe();
+  ~Pipe();
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  [[nodiscard]] int read() const { return ends_[0]; }
+  [[nodiscard]] int write() const { return ends_[1]; }
+  void CloseRead();
+  void CloseWrite();
+
+ private:
+  int ends_[2] = {-1, -1};
+};
+
+// Starts program with sources[i] as its descriptor i, or i closed for -1, and
+// nothing else open.
+pid_t StartChild(const std::string& program, const int sources[3],
+                 const std::vector<std::string>& arguments = {},
+                 const std::vector<std::string>& environment = {});
 
 // A temporary folder, removed with everything in it when this goes away.
 class TempDir {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "console/output.h"
-#include "console/pending_io.h"
 #include "failure/failure.h"
 #include "fake_platform.h"
 
@@ -21,13 +20,22 @@ class FailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::Reset();
+    process = {};
     state.modules = {{kBase, 0x10000, "C:\\Program Files\\classify.exe"}};
   }
+
+  // The report of a division fault at address.
+  void ReportDivisionFault(std::uintptr_t address) {
+    ReportFailure(process, kDivByZeroClass, DivisionMessage(process.messages),
+                  address);
+  }
+
+  Process process = {};
 };
 
 TEST_F(FailureTest, IoMessagesByCode) {
   struct Case {
-    std::int32_t code;
+    ErrorCode code;
     std::string message;
   };
   const Case cases[] = {
@@ -42,10 +50,11 @@ TEST_F(FailureTest, IoMessagesByCode) {
       {104, "I/O error 104"},
       {105, "I/O error 105"},
       {232, "I/O error 232"},
-      {-1, "I/O error -1"},
-      {-2147483647 - 1, "I/O error -2147483648"},
+      {static_cast<ErrorCode>(-1), "I/O error -1"},
+      {0x80000000, "I/O error -2147483648"},
   };
-  for (const Case& c : cases) EXPECT_EQ(IoMessage(c.code), c.message);
+  for (const Case& c : cases)
+    EXPECT_EQ(IoMessage(process.messages, c.code), c.message);
 }
 
 TEST_F(FailureTest, ReportsOfBothFailureKindsAreExact) {
@@ -55,18 +64,18 @@ TEST_F(FailureTest, ReportsOfBothFailureKindsAreExact) {
     std::string report;
   };
   const Case cases[] = {
-      {kInOutErrorClass, IoMessage(106),
+      {kInOutErrorClass, IoMessage(process.messages, 106),
        "Exception EInOutError in module classify.exe at 00001234.\r\n"
        "Invalid numeric input.\r\n"},
-      {kDivByZeroClass, DivisionMessage(),
+      {kDivByZeroClass, DivisionMessage(process.messages),
        "Exception EDivByZero in module classify.exe at 00001234.\r\n"
        "Division by zero.\r\n"},
   };
   for (const Case& c : cases) {
-    fake::Reset();
-    state.modules = {{kBase, 0x10000, "C:\\Program Files\\classify.exe"}};
-    int exit_code = fake::RunProgram(
-        [&] { ReportFailure(c.class_name, c.message, kBase + 0x1234); });
+    SetUp();
+    int exit_code = fake::RunProgram([&] {
+      ReportFailure(process, c.class_name, c.message, kBase + 0x1234);
+    });
     EXPECT_EQ(exit_code, 1);
     ASSERT_EQ(state.writes.size(), 2U);
     EXPECT_EQ(state.writes[0].handle, kError);
@@ -79,7 +88,7 @@ TEST_F(FailureTest, ReportsOfBothFailureKindsAreExact) {
 }
 
 TEST_F(FailureTest, StandardErrorHandleIsFetchedForEachWrite) {
-  fake::RunProgram([] { ReportDivisionFault(kBase + 8); });
+  fake::RunProgram([this] { ReportDivisionFault(kBase + 8); });
   std::vector<std::string> fetches;
   for (const std::string& call : state.calls) {
     if (call == "StandardHandle(err)") fetches.push_back(call);
@@ -109,9 +118,35 @@ TEST_F(FailureTest, ClosingTextAndModuleName) {
       {"M", "", 0, "Exception E in module classify.exe at 00000000.\r\nM.\r\n"},
   };
   for (const Case& c : cases) {
-    fake::Reset();
+    SetUp();
+    state.modules.clear();
     if (!c.path.empty()) state.modules = {{kBase, 0x1000000, c.path}};
     EXPECT_EQ(FormatFailureReport("E", c.message, c.address), c.report);
+  }
+}
+
+TEST_F(FailureTest, OffsetCountsFromTheModulesBaseEvenWithoutItsName) {
+  // No name for the module, as without /proc: the program's name, or none,
+  // and still the offset a tool can map back.
+  const std::string deep = "/" + std::string(4072, 'd') + "/a-long-name.exe";
+  struct Case {
+    std::string program_path;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"C:\\bin\\classify.exe",
+       "Exception E in module classify.exe at 000016D4.\r\nM.\r\n"},
+      {"", "Exception E in module  at 000016D4.\r\nM.\r\n"},
+      // The longest path that fits still gives the file's own name.
+      {deep, "Exception E in module a-long-name.exe at 000016D4.\r\nM.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    state.modules = {{kBase, 0x10000, ""}};
+    state.program_path = c.program_path;
+    state.separator = '/';
+    if (c.program_path[0] == 'C') state.separator = '\\';
+    EXPECT_EQ(FormatFailureReport("E", "M", kBase + 0x16D4), c.report);
   }
 }
 
@@ -126,7 +161,7 @@ TEST_F(FailureTest, ReportIsConvertedToTheOemCodePage) {
   state.oem_from = '\xE9';
   state.oem_to = '\x82';
   state.modules = {{kBase, 0x1000, "C:\\caf\xE9.exe"}};
-  fake::RunProgram([] { ReportDivisionFault(kBase + 1); });
+  fake::RunProgram([this] { ReportDivisionFault(kBase + 1); });
   EXPECT_EQ(state.writes.at(0).bytes,
             "Exception EDivByZero in module caf\x82.exe at 00000001.\r\n"
             "Division by zero.\r\n");
@@ -134,7 +169,8 @@ TEST_F(FailureTest, ReportIsConvertedToTheOemCodePage) {
 
 TEST_F(FailureTest, LongReportIsCutAt1023Characters) {
   std::string message(2000, 'm');
-  fake::RunProgram([&] { ReportFailure(kInOutErrorClass, message, kBase); });
+  fake::RunProgram(
+      [&] { ReportFailure(process, kInOutErrorClass, message, kBase); });
   ASSERT_EQ(state.writes.size(), 2U);
   EXPECT_EQ(state.writes[0].bytes.size(), 1023U);
   EXPECT_EQ(state.writes[0].bytes.substr(0, 10), "Exception ");
@@ -143,7 +179,7 @@ TEST_F(FailureTest, LongReportIsCutAt1023Characters) {
 }
 
 TEST_F(FailureTest, CheckIoReturnsWhenNothingIsPending) {
-  EXPECT_EQ(fake::RunProgram([] { CheckIo(); }), -1);
+  EXPECT_EQ(fake::RunProgram([this] { CheckIo(process); }), -1);
   EXPECT_TRUE(state.calls.empty());
 }
 
@@ -158,21 +194,21 @@ TEST_F(FailureTest, CheckIoReportsAndClearsThePendingCodeAtItsCallSite) {
   state.modules = {{0x1000, UINTPTR_MAX - 0x1000, "C:\\bin\\classify.exe"}};
   // Two different call sites; work after each call keeps it from being a jump.
   const std::function<void()> sites[] = {
-      [] {
-        CheckIo();
+      [this] {
+        CheckIo(process);
         state.calls.emplace_back("first site");
       },
-      [] {
-        CheckIo();
+      [this] {
+        CheckIo(process);
         state.calls.emplace_back("second site");
       },
   };
   std::string offsets[2];
   for (int site = 0; site < 2; ++site) {
     state.writes.clear();
-    PendingIoError = 5;
+    process.console.pending = 5;
     EXPECT_EQ(fake::RunProgram(sites[site]), 1);
-    EXPECT_EQ(PendingIoError, 0);
+    EXPECT_EQ(process.console.pending, 0);
     ASSERT_EQ(state.writes.size(), 2U);
     const std::string& report = state.writes[0].bytes;
     EXPECT_EQ(report.substr(0, 45),
@@ -187,8 +223,8 @@ TEST_F(FailureTest, CheckIoReportsAndClearsThePendingCodeAtItsCallSite) {
 }
 
 TEST_F(FailureTest, WaitingOutputGoesOutBeforeTheReport) {
-  WriteInteger(42);
-  fake::RunProgram([] { ReportDivisionFault(kBase); });
+  WriteInteger(process.console, 42);
+  fake::RunProgram([this] { ReportDivisionFault(kBase); });
   ASSERT_EQ(state.writes.size(), 3U);
   EXPECT_EQ(state.writes[0].handle, kOutput);
   EXPECT_EQ(state.writes[0].bytes, "42");
@@ -196,9 +232,9 @@ TEST_F(FailureTest, WaitingOutputGoesOutBeforeTheReport) {
 }
 
 TEST_F(FailureTest, FailedFlushReplacesTheReport) {
-  WriteInteger(42);
+  WriteInteger(process.console, 42);
   state.write_errors = {232};
-  EXPECT_EQ(fake::RunProgram([] { ReportDivisionFault(kBase); }), 1);
+  EXPECT_EQ(fake::RunProgram([this] { ReportDivisionFault(kBase); }), 1);
   ASSERT_EQ(state.writes.size(), 2U);
   EXPECT_NE(state.writes[0].bytes.find("EInOutError"), std::string::npos);
   EXPECT_NE(state.writes[0].bytes.find("\r\nI/O error 232.\r\n"),
@@ -207,31 +243,31 @@ TEST_F(FailureTest, FailedFlushReplacesTheReport) {
 }
 
 TEST_F(FailureTest, LostReportStillExitsWithOne) {
-  state.standard[2] = platform::kInvalidHandle;
+  state.standard[2] = platform::kNoHandle;
   state.write_errors = {0, 6, 6};
-  WriteInteger(1);
-  EXPECT_EQ(fake::RunProgram([] { ReportDivisionFault(kBase); }), 1);
+  WriteInteger(process.console, 1);
+  EXPECT_EQ(fake::RunProgram([this] { ReportDivisionFault(kBase); }), 1);
   EXPECT_EQ(fake::WrittenTo(kOutput), "1");
 }
 
 TEST_F(FailureTest, ShutDownWritesWhatWaitsAndEnds) {
-  WriteText("1Kvadratna\r\n");
-  EXPECT_EQ(fake::RunProgram([] { ShutDown(0); }), 0);
+  WriteText(process.console, "1Kvadratna\r\n");
+  EXPECT_EQ(fake::RunProgram([this] { ShutDown(process, 0); }), 0);
   EXPECT_EQ(fake::WrittenTo(kOutput), "1Kvadratna\r\n");
   EXPECT_EQ(fake::WrittenTo(kError), "");
 }
 
 TEST_F(FailureTest, OutputLostAtANormalEndIsReported) {
   struct Case {
-    std::uint32_t code;
+    ErrorCode code;
     std::string message;
   };
   const Case cases[] = {{232, "I/O error 232"}, {112, "I/O error 112"}};
   for (const Case& c : cases) {
-    fake::Reset();
-    WriteText("0pryamokutna\r\n");
+    SetUp();
+    WriteText(process.console, "0pryamokutna\r\n");
     state.write_errors = {c.code};
-    EXPECT_EQ(fake::RunProgram([] { ShutDown(0); }), 1);
+    EXPECT_EQ(fake::RunProgram([this] { ShutDown(process, 0); }), 1);
     std::string report = fake::WrittenTo(kError);
     EXPECT_NE(report.find("Exception EInOutError in module classify.exe at "),
               std::string::npos);
@@ -240,11 +276,11 @@ TEST_F(FailureTest, OutputLostAtANormalEndIsReported) {
 }
 
 TEST_F(FailureTest, ShutDownAfterAReportKeepsExitCodeOne) {
-  WriteText("x");
+  WriteText(process.console, "x");
   state.write_errors = {232};
-  EXPECT_EQ(fake::RunProgram([] { ShutDown(1); }), 1);
+  EXPECT_EQ(fake::RunProgram([this] { ShutDown(process, 1); }), 1);
   EXPECT_EQ(fake::WrittenTo(kError), "");
-  EXPECT_EQ(PendingIoError, 232);
+  EXPECT_EQ(process.console.pending, 232);
 }
 
 }  // namespace

@@ -4,11 +4,6 @@
 #include <csetjmp>
 #include <cstdlib>
 
-#include "console/input.h"
-#include "console/output.h"
-#include "console/pending_io.h"
-#include "failure/message_file.h"
-
 namespace classify::fake {
 
 Platform state;
@@ -34,10 +29,6 @@ std::string HandleName(Handle handle) {
 
 void Reset() {
   state = Platform{};
-  InputChannel = {};
-  OutputChannel = {};
-  PendingIoError = 0;
-  Messages = {};
 }
 
 int RunProgram(const std::function<void()>& body) {
@@ -78,29 +69,31 @@ FileType FileTypeOf(Handle handle) {
   return state.output_type;
 }
 
-bool ReadHandle(Handle handle, std::uint8_t* buffer, std::uint32_t size,
-                std::uint32_t* count) {
+ErrorCode ReadHandle(Handle handle, std::uint8_t* buffer, std::uint32_t size,
+                     std::uint32_t* count) {
   state.calls.push_back("Read(" + fake::HandleName(handle) + ")");
   *count = 0;
   if (handle == fake::kFile) {
     const fake::File& file = state.files.at(state.open_file);
-    if (file.read_error != 0) {
-      state.last_error = file.read_error;
-      return false;
+    if (file.read_error != 0 && state.file_reads == file.good_reads) {
+      return file.read_error;
     }
-    std::string piece = file.contents.substr(state.file_position, size);
+    ++state.file_reads;
+    std::size_t most =
+        file.piece == 0 ? size : std::min<std::size_t>(file.piece, size);
+    std::string piece = file.contents.substr(state.file_position, most);
     piece.copy(reinterpret_cast<char*>(buffer), piece.size());
     state.file_position += piece.size();
     *count = static_cast<std::uint32_t>(piece.size());
-    return true;
+    return kNoError;
   }
   state.read_sizes.push_back(size);
-  if (state.reads.empty()) return true;
+  if (state.reads.empty()) return kNoError;
   fake::ReadResult& next = state.reads.front();
   if (next.error != 0) {
-    state.last_error = next.error;
+    ErrorCode error = next.error;
     state.reads.pop_front();
-    return false;
+    return error;
   }
   // A long answer is handed out over several reads, as a pipe would.
   std::uint32_t taken = 0;
@@ -111,43 +104,37 @@ bool ReadHandle(Handle handle, std::uint8_t* buffer, std::uint32_t size,
   next.bytes.erase(0, taken);
   if (next.bytes.empty()) state.reads.pop_front();
   *count = taken;
-  return true;
+  return kNoError;
 }
 
-bool WriteHandle(Handle handle, const char* bytes, std::uint32_t count) {
+ErrorCode WriteHandle(Handle handle, const char* bytes, std::uint32_t count) {
   std::string written(bytes, count);
   state.calls.push_back("Write(" + fake::HandleName(handle) + "," + written +
                         ")");
-  std::uint32_t error = 0;
+  ErrorCode error = 0;
   if (!state.write_errors.empty()) {
     error = state.write_errors.front();
     state.write_errors.pop_front();
   }
-  if (error != 0) {
-    state.last_error = error;
-    return false;
-  }
-  state.writes.push_back({handle, written});
-  return true;
+  if (error == 0) state.writes.push_back({handle, written});
+  return error;
 }
 
 void CloseHandle(Handle handle) {
   state.calls.push_back("Close(" + fake::HandleName(handle) + ")");
 }
 
-Handle OpenRegularFile(const char* path) {
+ErrorCode OpenRegularFile(const char* path, Handle* file) {
   state.calls.push_back(std::string("OpenRegularFile(") + path + ")");
+  *file = kNoHandle;
   auto found = state.files.find(path);
-  if (found == state.files.end() || !found->second.regular) {
-    return kInvalidHandle;
-  }
+  if (found == state.files.end()) return kFileNotFound;
+  if (!found->second.regular) return kAccessDenied;
   state.open_file = path;
   state.file_position = 0;
-  return fake::kFile;
-}
-
-std::uint32_t LastError() {
-  return state.last_error;
+  state.file_reads = 0;
+  *file = fake::kFile;
+  return kNoError;
 }
 
 bool ModuleBaseOf(std::uintptr_t address, std::uintptr_t* base) {
@@ -160,19 +147,22 @@ bool ModuleBaseOf(std::uintptr_t address, std::uintptr_t* base) {
   return true;
 }
 
-std::uint32_t ModuleFileName(std::uintptr_t base, char* path,
-                             std::uint32_t size) {
+ErrorCode ModuleFileName(std::uintptr_t base, char* path, std::uint32_t size,
+                         std::uint32_t* length) {
+  *length = 0;
   std::string found;
   if (base == 0) found = state.program_path;
   for (const fake::Module& module : state.modules) {
     if (module.base == base) found = module.path;
   }
-  if (found.empty() || size == 0) return 0;
-  auto length = static_cast<std::uint32_t>(found.size());
-  if (length > size - 1) length = size - 1;
-  found.copy(path, length);
-  path[length] = '\0';
-  return length;
+  if (found.empty()) return kModuleNotFound;
+  if (size == 0) return kInsufficientBuffer;
+  bool cut = found.size() > size - 1;
+  if (cut) found.resize(size - 1);
+  found.copy(path, found.size());
+  path[found.size()] = '\0';
+  *length = static_cast<std::uint32_t>(found.size());
+  return cut ? kInsufficientBuffer : kNoError;
 }
 
 char PathSeparator() {

@@ -24,7 +24,7 @@ inline constexpr Handle kError = 12;
 // One answer to a read: bytes, or a failure with a Windows code.
 struct ReadResult {
   std::string bytes;
-  std::uint32_t error = 0;
+  ErrorCode error = 0;
 };
 
 struct Module {
@@ -36,8 +36,10 @@ struct Module {
 // A file the program may open by name.
 struct File {
   std::string contents;
-  bool regular = true;           // false: a directory, a pipe or a device
-  std::uint32_t read_error = 0;  // the code every read of it fails with
+  bool regular = true;         // false: a directory, a pipe or a device
+  ErrorCode read_error = 0;    // the code its reads fail with, after
+  std::size_t good_reads = 0;  // this many reads have succeeded
+  std::size_t piece = 0;  // the most one read hands over; 0: all it asks for
 };
 
 inline constexpr Handle kFile = 20;
@@ -50,11 +52,12 @@ struct WriteCall {
 struct Platform {
   Handle standard[3] = {kInput, kOutput, kError};
   FileType output_type = FileType::kOther;
-  std::deque<ReadResult> reads;            // then the end of input
-  std::deque<std::uint32_t> write_errors;  // one per write, 0 for success
+  std::deque<ReadResult> reads;        // then the end of input
+  std::deque<ErrorCode> write_errors;  // one per write, 0 for success
   std::map<std::string, File> files;
   std::string open_file;  // the name of the one open file
   std::size_t file_position = 0;
+  std::size_t file_reads = 0;
   std::vector<Module> modules;
   std::string program_path = "C:\\bin\\classify.exe";
   char separator = '\\';
@@ -64,13 +67,12 @@ struct Platform {
   std::vector<std::string> calls;  // every call, in order
   std::vector<WriteCall> writes;   // the successful writes
   std::vector<std::uint32_t> read_sizes;
-  std::uint32_t last_error = 0;
   int exit_code = -1;
 };
 
 extern Platform state;
 
-// Resets the fake and the program's process-wide state.
+// Resets the fake.
 void Reset();
 
 // Runs body until the process ends; returns the exit code, or -1 when body

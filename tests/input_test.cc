@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "console/input.h"
-#include "console/pending_io.h"
 #include "fake_platform.h"
 
 namespace classify {
@@ -85,23 +84,27 @@ TEST(ParseIntegerTest, RefusesMalformedAndOutOfRangeText) {
 
 class InputTest : public ::testing::Test {
  protected:
-  void SetUp() override { fake::Reset(); }
+  void SetUp() override {
+    fake::Reset();
+    console = {};
+  }
 
   static void Feed(std::initializer_list<fake::ReadResult> reads) {
     state.reads.assign(reads.begin(), reads.end());
   }
 
-  static std::vector<std::int32_t> ReadIntegers(int count) {
+  std::vector<std::int32_t> ReadIntegers(int count) {
     std::vector<std::int32_t> values;
     values.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) values.push_back(ReadInteger());
+    for (int i = 0; i < count; ++i) values.push_back(ReadInteger(console));
     return values;
   }
 
   // What is left of the input, byte by byte, up to its end.
-  static std::string Rest() {
+  std::string Rest() {
     std::string rest;
-    for (InputByte next = GetByte(); !next.at_end; next = GetByte()) {
+    for (InputByte next = GetByte(console); !next.at_end;
+         next = GetByte(console)) {
       rest += static_cast<char>(next.byte);
     }
     return rest;
@@ -112,13 +115,15 @@ class InputTest : public ::testing::Test {
     for (const std::string& call : state.calls) reads += call == "Read(in)";
     return reads;
   }
+
+  Console console = {};
 };
 
 TEST_F(InputTest, ReadsIntegersByTheTokenGrammar) {
   struct Case {
     std::string input;
     std::vector<std::int32_t> values;
-    std::int32_t pending;
+    ErrorCode pending;
     std::string rest;  // after the reads
   };
   const std::string zeros(32, '0');
@@ -130,12 +135,14 @@ TEST_F(InputTest, ReadsIntegersByTheTokenGrammar) {
       {"1\n2\r\n3\r\nnext", {1, 2, 3}, 0, "\r\nnext"},
       {"$10 0x10 -X10", {16, 16, -16}, 0, ""},
       {"1\t2\0003"s, {1, 2, 3}, 0, ""},
-      {"2147483648 1 2", {0, 1, 2}, kInvalidNumber, ""},
-      {"-2147483649", {0}, kInvalidNumber, ""},
-      {"99999999999", {0}, kInvalidNumber, ""},
-      {"12\xC8 7", {0, 7}, kInvalidNumber, ""},
-      {"abc 4 5", {0, 4, 5}, kInvalidNumber, ""},
+      {"2147483648 1 2", {0, 1, 2}, kIoInvalidNumber, ""},
+      {"-2147483649", {0}, kIoInvalidNumber, ""},
+      {"99999999999", {0}, kIoInvalidNumber, ""},
+      {"12\xC8 7", {0, 7}, kIoInvalidNumber, ""},
+      {"abc 4 5", {0, 4, 5}, kIoInvalidNumber, ""},
       {zeros + "1 2", {0, 1, 2}, 0, ""},
+      {std::string(31, '0') + "7 8", {7, 8}, 0, ""},  // exactly 32 bytes
+      {"!5 6", {0, 6}, kIoInvalidNumber, ""},         // 33 is no blank
       {zeros + zeros + "5", {0, 0, 5}, 0, ""},
       {"7\x1A"
        "8 9",
@@ -146,11 +153,11 @@ TEST_F(InputTest, ReadsIntegersByTheTokenGrammar) {
       {"1\r2", {1, 2}, 0, ""},
   };
   for (const Case& c : cases) {
-    fake::Reset();
+    SetUp();
     Feed({{c.input}});
     EXPECT_EQ(ReadIntegers(static_cast<int>(c.values.size())), c.values)
         << c.input;
-    EXPECT_EQ(PendingIoError, c.pending) << c.input;
+    EXPECT_EQ(console.pending, c.pending) << c.input;
     EXPECT_EQ(Rest(), c.rest) << c.input;
   }
 }
@@ -158,10 +165,10 @@ TEST_F(InputTest, ReadsIntegersByTheTokenGrammar) {
 TEST_F(InputTest, LaterFailureReplacesTheEarlierCode) {
   Feed({{"x 4 5 7"}});
   EXPECT_EQ(ReadIntegers(3), (std::vector<std::int32_t>{0, 4, 5}));
-  EXPECT_EQ(PendingIoError, kInvalidNumber);
-  PendingIoError = 0;
-  EXPECT_EQ(ReadInteger(), 7);
-  EXPECT_EQ(PendingIoError, 0);  // a good read never stores or clears a code
+  EXPECT_EQ(console.pending, kIoInvalidNumber);
+  console.pending = 0;
+  EXPECT_EQ(ReadInteger(console), 7);
+  EXPECT_EQ(console.pending, 0);  // a good read never stores or clears a code
 }
 
 TEST_F(InputTest, SkipLineConsumesThroughTheLineFeedOnly) {
@@ -174,19 +181,19 @@ TEST_F(InputTest, SkipLineConsumesThroughTheLineFeedOnly) {
       {"a\x1A\nb", ""},
   };
   for (const Case& c : cases) {
-    fake::Reset();
+    SetUp();
     Feed({{c.input}});
-    SkipLine();
+    SkipLine(console);
     EXPECT_EQ(Rest(), c.rest) << c.input;
-    EXPECT_EQ(PendingIoError, 0);
+    EXPECT_EQ(console.pending, 0);
   }
 }
 
 TEST_F(InputTest, RefillsOnlyWhenTheBufferIsUsedUpAndAsksFor128) {
   Feed({{std::string(300, ' ') + "9"}});
-  EXPECT_EQ(ReadInteger(), 9);
+  EXPECT_EQ(ReadInteger(console), 9);
   EXPECT_EQ(ReadCalls(), 4);  // the last one found the end after the 9
-  EXPECT_EQ(ReadInteger(), 0);
+  EXPECT_EQ(ReadInteger(console), 0);
   EXPECT_EQ(ReadCalls(), 4);
   for (std::uint32_t size : state.read_sizes) EXPECT_EQ(size, 128U);
 }
@@ -194,8 +201,8 @@ TEST_F(InputTest, RefillsOnlyWhenTheBufferIsUsedUpAndAsksFor128) {
 TEST_F(InputTest, EndOfInputIsKeptWithoutFurtherReads) {
   Feed({{"4"}});
   EXPECT_EQ(ReadIntegers(3), (std::vector<std::int32_t>{4, 0, 0}));
-  SkipLine();
-  SkipLine();
+  SkipLine(console);
+  SkipLine(console);
   EXPECT_EQ(ReadCalls(), 2);
 }
 
@@ -206,8 +213,8 @@ TEST_F(InputTest, TokenSplitAcrossRefillsIsWhole) {
 
 TEST_F(InputTest, FailedReadIsStoredAndReadsAsTheEndForThatCall) {
   Feed({{"", 6}, {"8 9"}});
-  EXPECT_EQ(ReadInteger(), 0);
-  EXPECT_EQ(PendingIoError, 6);
+  EXPECT_EQ(ReadInteger(console), 0);
+  EXPECT_EQ(console.pending, 6);
   // The buffer stayed empty, so the next read asks the handle again.
   EXPECT_EQ(ReadIntegers(2), (std::vector<std::int32_t>{8, 9}));
 }
@@ -215,22 +222,22 @@ TEST_F(InputTest, FailedReadIsStoredAndReadsAsTheEndForThatCall) {
 TEST_F(InputTest, BrokenPipeIsTheEndOfInputWithNoCode) {
   Feed({{"1 2", 0}, {"", 109}, {"3"}});
   EXPECT_EQ(ReadIntegers(3), (std::vector<std::int32_t>{1, 2, 0}));
-  EXPECT_EQ(PendingIoError, 0);
-  EXPECT_EQ(ReadInteger(), 0);  // the end is kept: "3" is never read
+  EXPECT_EQ(console.pending, 0);
+  EXPECT_EQ(ReadInteger(console), 0);  // the end is kept: "3" is never read
 }
 
 TEST_F(InputTest, MissingStandardInputLeaves104AndIsTriedAgain) {
-  state.standard[0] = platform::kInvalidHandle;
+  state.standard[0] = platform::kNoHandle;
   Feed({{"5"}});
-  EXPECT_EQ(ReadInteger(), 0);
-  SkipLine();
-  EXPECT_EQ(PendingIoError, kInputNotAvailable);
+  EXPECT_EQ(ReadInteger(console), 0);
+  SkipLine(console);
+  EXPECT_EQ(console.pending, kIoInputNotAvailable);
   EXPECT_EQ(ReadCalls(), 0);
 
   state.standard[0] = fake::kInput;
-  PendingIoError = 0;
-  EXPECT_EQ(ReadInteger(), 5);
-  EXPECT_EQ(PendingIoError, 0);
+  console.pending = 0;
+  EXPECT_EQ(ReadInteger(console), 5);
+  EXPECT_EQ(console.pending, 0);
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 // The main routine against the fake platform: the order of its reads, writes
 // and checks, which decides what a user sees and when.
+#include <link.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/main_routine.h"
 #include "failure/failure.h"
 #include "fake_platform.h"
 #include "platform/platform.h"
+#include "program_cases.h"
 
 namespace classify {
 namespace {
@@ -22,11 +27,37 @@ class MainRoutineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::Reset();
-    state.modules = {{0x1000, UINTPTR_MAX - 0x1000, "C:\\bin\\classify.exe"}};
+    process = {};
+    // This test program is the module, loaded where it was linked to be, so
+    // that offsets map to its source.
+    state.modules = {
+        {LoadBias(), UINTPTR_MAX - LoadBias(), "C:\\bin\\classify.exe"}};
   }
 
-  static int Run() {
-    return fake::RunProgram([] { MainRoutine(); });
+  // How far the program was moved from its link-time addresses: the first
+  // module listed is the program.
+  static std::uintptr_t LoadBias() {
+    std::uintptr_t bias = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+          *static_cast<std::uintptr_t*>(data) = info->dlpi_addr;
+          return 1;
+        },
+        &bias);
+    return bias;
+  }
+
+  // The source line of the check a report names: one byte before the
+  // address after its call lies in the call.
+  static std::string ReportedLine(const std::string& report) {
+    std::uint64_t offset = test::ReportOffset(report);
+    return test::SourceAt("addr2line",
+                          std::filesystem::read_symlink("/proc/self/exe"),
+                          offset - 1);
+  }
+
+  int Run() {
+    return fake::RunProgram([this] { MainRoutine(process); });
   }
 
   // The reads and writes of the run, in order.
@@ -40,6 +71,8 @@ class MainRoutineTest : public ::testing::Test {
     }
     return traffic;
   }
+
+  Process process = {};
 };
 
 TEST_F(MainRoutineTest, ConsoleSeesEachStatementBeforeTheLastLineIsRead) {
@@ -63,10 +96,16 @@ TEST_F(MainRoutineTest, FailuresStopTheRunAtTheNextCheck) {
   struct Case {
     const char* name;
     FileType type;
-    std::vector<std::uint32_t> write_errors;
+    std::vector<ErrorCode> write_errors;
     std::vector<fake::ReadResult> reads;
     std::string output;
     std::string message;
+    std::string line;  // of the check that reports it
+  };
+  const std::string first_check =
+      test::MainRoutineLine(CLASSIFY_SOURCE_DIR, "CheckIo(", "SkipLine(");
+  auto check_after = [](const char* text, int nth = 1) {
+    return test::MainRoutineLine(CLASSIFY_SOURCE_DIR, "CheckIo(", text, nth);
   };
   const Case cases[] = {
       {"bad first number: nothing written",
@@ -74,31 +113,43 @@ TEST_F(MainRoutineTest, FailuresStopTheRunAtTheNextCheck) {
        {},
        {{"one 2 3\r\n"}, {"\r\n"}},
        "",
-       "Invalid numeric input."},
+       "Invalid numeric input.",
+       first_check},
       {"read failure",
        FileType::kOther,
        {},
        {{"", 1117}},
        "",
-       "I/O error 1117."},
+       "I/O error 1117.",
+       first_check},
       {"console write of q",
        FileType::kCharacter,
        {232},
        {{"3 5 2\r\n"}, {"\r\n"}},
        "",
-       "I/O error 232."},
-      {"console write of the word",
+       "I/O error 232.",
+       check_after("FinishWrite(")},
+      {"console write of the word Kvadratna",
        FileType::kCharacter,
        {0, 232},
        {{"3 5 2\r\n"}, {"\r\n"}},
        "2",
-       "I/O error 232."},
+       "I/O error 232.",
+       check_after("WriteText(console, kSquare)")},
+      {"console write of the word pryamokutna",
+       FileType::kCharacter,
+       {0, 112},
+       {{"1 2 3\r\n"}, {"\r\n"}},
+       "0",
+       "I/O error 112.",
+       check_after("WriteText(console, kOblong)")},
       {"last line, pipe: output goes out first",
        FileType::kOther,
        {},
        {{"3 5 2\r\n"}, {"", 5}},
        "2Kvadratna\r\n",
-       "File access denied."},
+       "File access denied.",
+       check_after("SkipLine(", 2)},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -114,6 +165,12 @@ TEST_F(MainRoutineTest, FailuresStopTheRunAtTheNextCheck) {
     EXPECT_NE(report.find(".\r\n" + c.message + "\r\n\r\n"), std::string::npos)
         << c.name << ": " << report;
     // Nothing of the failed run reaches standard output after the report.
+    EXPECT_EQ(ReportedLine(report), c.line) << c.name;
+    // A failure is reported as soon as it is checked: the last line is not
+    // waited for first.
+    if (c.type == FileType::kCharacter) {
+      EXPECT_EQ(state.reads.size(), 1U) << c.name;
+    }
     std::vector<std::string> traffic = Traffic();
     EXPECT_EQ(traffic.back(), "End(1)") << c.name;
     EXPECT_EQ(traffic[traffic.size() - 2], "Write(err,\r\n)") << c.name;

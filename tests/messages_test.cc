@@ -7,6 +7,8 @@
 
 #include "failure/failure.h"
 #include "failure/message_file.h"
+#include "failure/messages.h"
+#include "failure/process.h"
 #include "fake_platform.h"
 
 namespace classify {
@@ -27,9 +29,11 @@ struct Messages4 {
 const Messages4 kBuiltIn = {"Invalid numeric input", "File access denied",
                             "I/O error 6", "Division by zero"};
 
-Messages4 MessagesInForce() {
-  return {std::string(IoMessage(106)), std::string(IoMessage(5)),
-          std::string(IoMessage(6)), std::string(DivisionMessage())};
+Messages4 MessagesInForce(MessageCatalog& messages) {
+  return {std::string(IoMessage(messages, 106)),
+          std::string(IoMessage(messages, 5)),
+          std::string(IoMessage(messages, 6)),
+          std::string(DivisionMessage(messages))};
 }
 
 bool operator==(const Messages4& a, const Messages4& b) {
@@ -75,13 +79,36 @@ TEST(MessageFileTest, TextsComeFromTheFileOrStayBuiltIn) {
         "Durch Null"}},
       {"no file", false, {}, kBuiltIn},
       {"empty file", true, {""}, kBuiltIn},
-      {"larger than the bound: ignored whole",
+      {"4097 bytes: ignored whole",
        true,
-       {valid_line + std::string(kMessageFileLimit, '#')},
+       {valid_line + std::string(4097 - valid_line.size(), '#')},
        kBuiltIn},
-      {"exactly at the bound",
+      {"exactly 4096 bytes",
        true,
-       {valid_line + std::string(kMessageFileLimit - valid_line.size(), '#')},
+       {valid_line + std::string(4096 - valid_line.size(), '#')},
+       {"Invalid numeric input", "File access denied", "I/O error 6", "Null"}},
+      {"handed over in small pieces",
+       true,
+       {full, true, 0, 0, 7},
+       {"Ung\xFCltige Zahl", "Dateizugriff verweigert", "E/A-Fehler 6",
+        "Division durch Null"}},
+      {"4096 bytes in pieces",
+       true,
+       {valid_line + std::string(4096 - valid_line.size(), '#'), true, 0, 0,
+        1000},
+       {"Invalid numeric input", "File access denied", "I/O error 6", "Null"}},
+      {"4097 bytes in pieces",
+       true,
+       {valid_line + std::string(4097 - valid_line.size(), '#'), true, 0, 0,
+        1000},
+       kBuiltIn},
+      {"a read failing half way: ignored whole",
+       true,
+       {full, true, 5, 2, 40},
+       kBuiltIn},
+      {"a UTF-8 byte order mark before the first line",
+       true,
+       {"\xEF\xBB\xBF" + valid_line},
        {"Invalid numeric input", "File access denied", "I/O error 6", "Null"}},
       {"a directory, a pipe or a device", true, {full, false}, kBuiltIn},
       {"unreadable", true, {full, true, 5}, kBuiltIn},
@@ -114,14 +141,32 @@ TEST(MessageFileTest, TextsComeFromTheFileOrStayBuiltIn) {
   for (const Case& c : cases) {
     fake::Reset();
     if (c.present) state.files[kFilePath] = c.file;
-    EXPECT_EQ(MessagesInForce(), c.expected) << c.name;
+    MessageCatalog messages = {};
+    EXPECT_EQ(MessagesInForce(messages), c.expected) << c.name;
   }
 }
 
-TEST(MessageFileTest, LongTextIsCut) {
+TEST(MessageFileTest, LongTextIsCutAt255Bytes) {
   fake::Reset();
-  state.files[kFilePath] = {"division-by-zero=" + std::string(300, 'n')};
-  EXPECT_EQ(DivisionMessage(), std::string(kMessageTextLimit, 'n'));
+  state.files[kFilePath] = {"division-by-zero=" + std::string(300, 'n') +
+                            "\nio-error=%d" + std::string(300, 'e')};
+  MessageCatalog messages = {};
+  EXPECT_EQ(DivisionMessage(messages), std::string(255, 'n'));
+  // The longest text, with the longest number in place of its "%d".
+  EXPECT_EQ(IoMessage(messages, 0x80000000),
+            "-2147483648" + std::string(253, 'e'));
+}
+
+TEST(MessageFileTest, LongestTextsGoThroughAWholeReport) {
+  fake::Reset();
+  state.modules = {{0x400000, 0x1000, "C:\\bin\\classify.exe"}};
+  state.files[kFilePath] = {"io-error=" + std::string(253, 'e') + "%d\n"};
+  Process process = {};
+  process.console.pending = 0x80000000;
+  EXPECT_EQ(fake::RunProgram([&] { CheckIo(process); }), 1);
+  std::string report = fake::WrittenTo(fake::kError);
+  EXPECT_EQ(report.substr(report.size() - 269),
+            std::string(253, 'e') + "-2147483648.\r\n\r\n");
 }
 
 TEST(MessageFileTest, IsLookedForOnceBesideTheProgram) {
@@ -130,8 +175,11 @@ TEST(MessageFileTest, IsLookedForOnceBesideTheProgram) {
     char separator;
     std::string file;
   };
+  // The longest path that fits, 4095 bytes; one more is cut.
+  const std::string deep = "/" + std::string(4085, 'd') + "/classify";
   const Case cases[] = {
       {"C:\\bin\\classify.exe", '\\', "C:\\bin\\classify.messages"},
+      {deep, '/', deep + ".messages"},
       {"C:\\my.tools\\classify", '\\', "C:\\my.tools\\classify.messages"},
       {"/usr/bin/classify", '/', "/usr/bin/classify.messages"},
       {"/opt/.hidden", '/', "/opt/.hidden.messages"},
@@ -140,12 +188,25 @@ TEST(MessageFileTest, IsLookedForOnceBesideTheProgram) {
     fake::Reset();
     state.program_path = c.program;
     state.separator = c.separator;
-    static_cast<void>(IoMessage(106));
-    static_cast<void>(IoMessage(6));
-    static_cast<void>(DivisionMessage());
+    MessageCatalog messages = {};
+    static_cast<void>(IoMessage(messages, 106));
+    static_cast<void>(IoMessage(messages, 6));
+    static_cast<void>(DivisionMessage(messages));
     EXPECT_EQ(state.calls,
               std::vector<std::string>{"OpenRegularFile(" + c.file + ")"});
   }
+}
+
+TEST(MessageFileTest, ACutProgramPathIsNeverUsedToLookForIt) {
+  // The first 4095 bytes of this path name a file in another folder.
+  const std::string planted = "/" + std::string(4085, 'd') + "/classify";
+  fake::Reset();
+  state.program_path = planted + "/real/classify";
+  state.separator = '/';
+  state.files[planted + ".messages"] = {"division-by-zero=planted\n"};
+  MessageCatalog messages = {};
+  EXPECT_EQ(DivisionMessage(messages), "Division by zero");
+  EXPECT_TRUE(state.calls.empty());
 }
 
 TEST(MessageFileTest, TranslatedReportKeepsTheClosingRule) {
@@ -162,7 +223,12 @@ TEST(MessageFileTest, TranslatedReportKeepsTheClosingRule) {
     fake::Reset();
     state.modules = {{0x400000, 0x1000, "C:\\bin\\classify.exe"}};
     state.files[kFilePath] = {"division-by-zero=" + c.text + "\n"};
-    EXPECT_EQ(fake::RunProgram([] { ReportDivisionFault(0x400010); }), 1);
+    Process process = {};
+    EXPECT_EQ(fake::RunProgram([&] {
+                ReportFailure(process, kDivByZeroClass,
+                              DivisionMessage(process.messages), 0x400010);
+              }),
+              1);
     EXPECT_EQ(fake::WrittenTo(fake::kError),
               "Exception EDivByZero in module classify.exe at 00000010.\r\n" +
                   c.message_line + "\r\n");

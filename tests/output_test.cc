@@ -3,7 +3,6 @@
 #include <string>
 
 #include "console/output.h"
-#include "console/pending_io.h"
 #include "fake_platform.h"
 
 namespace classify {
@@ -15,11 +14,14 @@ using platform::FileType;
 
 class OutputTest : public ::testing::Test {
  protected:
-  void SetUp() override { fake::Reset(); }
-
-  static void Put(const std::string& bytes) {
-    PutBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  void SetUp() override {
+    fake::Reset();
+    console = {};
   }
+
+  void Put(const std::string& bytes) { PutBytes(console, bytes); }
+
+  Console console = {};
 };
 
 TEST_F(OutputTest, FormatsDecimalWithoutPaddingOrPlusSign) {
@@ -50,7 +52,7 @@ TEST_F(OutputTest, FileGetsFullBlocksAndKeepsTheRestWaiting) {
   };
   const Case cases[] = {{127, 0, 127}, {128, 1, 0}, {300, 2, 44}};
   for (const Case& c : cases) {
-    fake::Reset();
+    SetUp();
     std::string bytes;
     for (std::size_t i = 0; i < c.count; ++i)
       bytes += static_cast<char>('a' + i % 26);
@@ -58,10 +60,10 @@ TEST_F(OutputTest, FileGetsFullBlocksAndKeepsTheRestWaiting) {
     ASSERT_EQ(state.writes.size(), c.drains) << c.count;
     for (const fake::WriteCall& write : state.writes)
       EXPECT_EQ(write.bytes.size(), 128U);
-    EXPECT_EQ(OutputChannel.waiting, c.left_waiting);
-    FlushOutput();
+    EXPECT_EQ(console.output.waiting, c.left_waiting);
+    FlushOutput(console);
     EXPECT_EQ(fake::WrittenTo(kOutput), bytes);
-    EXPECT_EQ(PendingIoError, 0);
+    EXPECT_EQ(console.pending, 0);
   }
 }
 
@@ -71,39 +73,39 @@ TEST_F(OutputTest, OneMoreByteDrainsAFullBufferAtOnce) {
   Put("y");
   ASSERT_EQ(state.writes.size(), 1U);
   EXPECT_EQ(state.writes[0].bytes, std::string(127, 'x') + "y");
-  EXPECT_EQ(OutputChannel.waiting, 0U);
+  EXPECT_EQ(console.output.waiting, 0U);
 }
 
 TEST_F(OutputTest, ConsoleGetsEachStatementAtItsEnd) {
   state.output_type = FileType::kCharacter;
-  WriteInteger(-2);
+  WriteInteger(console, -2);
   EXPECT_TRUE(state.writes.empty());
-  FinishWrite();
-  WriteText("pryamokutna");
-  WriteLineEnd();
+  FinishWrite(console);
+  WriteText(console, "pryamokutna");
+  WriteLineEnd(console);
   ASSERT_EQ(state.writes.size(), 2U);
   EXPECT_EQ(state.writes[0].bytes, "-2");
   EXPECT_EQ(state.writes[1].bytes, "pryamokutna\r\n");
 }
 
 TEST_F(OutputTest, FileAndPipeWaitForAFlush) {
-  WriteInteger(1);
-  FinishWrite();
-  WriteText("Kvadratna");
-  WriteLineEnd();
+  WriteInteger(console, 1);
+  FinishWrite(console);
+  WriteText(console, "Kvadratna");
+  WriteLineEnd(console);
   EXPECT_TRUE(state.writes.empty());
-  DrainOutput();
+  FlushOutput(console);
   ASSERT_EQ(state.writes.size(), 1U);
   EXPECT_EQ(state.writes[0].bytes, "1Kvadratna\r\n");
 }
 
 TEST_F(OutputTest, EndingAStatementNeverBindsTheChannel) {
-  FinishWrite();
-  FlushOutput();
-  DrainOutput();
+  FinishWrite(console);
+  FlushOutput(console);
+  FlushOutput(console);
   EXPECT_TRUE(state.calls.empty());
-  EXPECT_FALSE(OutputChannel.bound);
-  EXPECT_EQ(PendingIoError, 0);
+  EXPECT_FALSE(console.output.bound);
+  EXPECT_EQ(console.pending, 0);
 }
 
 TEST_F(OutputTest, BindingFailureLeaves105AndIsTriedAgain) {
@@ -115,7 +117,7 @@ TEST_F(OutputTest, BindingFailureLeaves105AndIsTriedAgain) {
   };
   const Case cases[] = {
       {"invalid handle",
-       platform::kInvalidHandle,
+       platform::kNoHandle,
        FileType::kOther,
        {"StandardHandle(out)"}},
       {"unknown type",
@@ -124,23 +126,23 @@ TEST_F(OutputTest, BindingFailureLeaves105AndIsTriedAgain) {
        {"StandardHandle(out)", "FileTypeOf(out)", "Close(out)"}},
   };
   for (const Case& c : cases) {
-    fake::Reset();
+    SetUp();
     state.standard[1] = c.handle;
     state.output_type = c.type;
-    WriteText("lost");
-    FinishWrite();  // ending the statement never binds
+    WriteText(console, "lost");
+    FinishWrite(console);  // ending the statement never binds
     EXPECT_EQ(state.calls, c.calls) << c.name;
-    EXPECT_EQ(PendingIoError, kOutputNotAvailable) << c.name;
-    EXPECT_FALSE(OutputChannel.bound) << c.name;
+    EXPECT_EQ(console.pending, kIoOutputNotAvailable) << c.name;
+    EXPECT_FALSE(console.output.bound) << c.name;
 
     // The next write binds once standard output is there.
-    PendingIoError = 0;
+    console.pending = 0;
     state.standard[1] = kOutput;
     state.output_type = FileType::kOther;
-    WriteText("kept");
-    FlushOutput();
+    WriteText(console, "kept");
+    FlushOutput(console);
     EXPECT_EQ(fake::WrittenTo(kOutput), "kept") << c.name;
-    EXPECT_EQ(PendingIoError, 0) << c.name;
+    EXPECT_EQ(console.pending, 0) << c.name;
   }
 }
 
@@ -148,39 +150,39 @@ TEST_F(OutputTest, FailedDrainStoresItsCodeAndDropsTheRest) {
   state.write_errors = {232};
   Put(std::string(130,
                   'a'));  // the first block fails, the last 2 bytes are dropped
-  EXPECT_EQ(PendingIoError, 232);
-  EXPECT_EQ(OutputChannel.waiting, 0U);
-  EXPECT_TRUE(OutputChannel.bound);
+  EXPECT_EQ(console.pending, 232);
+  EXPECT_EQ(console.output.waiting, 0U);
+  EXPECT_TRUE(console.output.bound);
 
   // Writing goes on into the emptied buffer; a second failure replaces the
   // first.
   state.write_errors = {112};
   Put("bc");
-  FlushOutput();
-  EXPECT_EQ(PendingIoError, 112);
-  EXPECT_EQ(OutputChannel.waiting, 0U);
+  FlushOutput(console);
+  EXPECT_EQ(console.pending, 112);
+  EXPECT_EQ(console.output.waiting, 0U);
 
-  PendingIoError = 0;
+  console.pending = 0;
   Put("de");
-  FlushOutput();
+  FlushOutput(console);
   EXPECT_EQ(fake::WrittenTo(kOutput), "de");
-  EXPECT_EQ(PendingIoError, 0);  // a success never clears a code, nor sets one
+  EXPECT_EQ(console.pending, 0);  // a success never clears a code, nor sets one
 }
 
 TEST_F(OutputTest, FailedConsoleWriteAtStatementEndIsStored) {
   state.output_type = FileType::kCharacter;
   state.write_errors = {6};
-  WriteInteger(5);
-  FinishWrite();
-  EXPECT_EQ(PendingIoError, 6);
-  EXPECT_EQ(OutputChannel.waiting, 0U);
+  WriteInteger(console, 5);
+  FinishWrite(console);
+  EXPECT_EQ(console.pending, 6);
+  EXPECT_EQ(console.output.waiting, 0U);
 }
 
 TEST_F(OutputTest, AbsentTextPutsNothing) {
-  WriteText({});
-  FlushOutput();
+  WriteText(console, {});
+  FlushOutput(console);
   EXPECT_TRUE(state.writes.empty());
-  EXPECT_EQ(PendingIoError, 0);
+  EXPECT_EQ(console.pending, 0);
 }
 
 }  // namespace

@@ -2,14 +2,22 @@
 // synchronous reads and writes, error codes and the module lookup.
 #include <fcntl.h>
 #include <gnu/libc-version.h>
+#include <pthread.h>
+#include <pty.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "platform/platform.h"
@@ -17,28 +25,12 @@
 namespace classify::platform {
 namespace {
 
+using test::Pipe;
 using test::TempDir;
 
 Handle Of(int descriptor) {
   return static_cast<Handle>(descriptor);
 }
-
-struct Pipe {
-  int read = -1;
-  int write = -1;
-  Pipe() {
-    int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
-    read = ends[0];
-    write = ends[1];
-  }
-  ~Pipe() {
-    if (read >= 0) close(read);
-    if (write >= 0) close(write);
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-};
 
 TEST(PosixPlatformTest, FileTypes) {
   TempDir dir;
@@ -46,7 +38,7 @@ TEST(PosixPlatformTest, FileTypes) {
   int device = open("/dev/null", O_WRONLY);
   Pipe pipe;
   EXPECT_EQ(FileTypeOf(Of(file)), FileType::kOther);
-  EXPECT_EQ(FileTypeOf(Of(pipe.write)), FileType::kOther);
+  EXPECT_EQ(FileTypeOf(Of(pipe.write())), FileType::kOther);
   EXPECT_EQ(FileTypeOf(Of(device)), FileType::kCharacter);
   close(file);
   close(device);
@@ -56,7 +48,7 @@ TEST(PosixPlatformTest, FileTypes) {
 TEST(PosixPlatformTest, ClosedStandardDescriptorIsNotAvailable) {
   int saved = dup(STDIN_FILENO);
   close(STDIN_FILENO);
-  EXPECT_EQ(StandardHandle(StandardStream::kInput), kInvalidHandle);
+  EXPECT_EQ(StandardHandle(StandardStream::kInput), kNoHandle);
   dup2(saved, STDIN_FILENO);
   close(saved);
   EXPECT_EQ(StandardHandle(StandardStream::kInput), Of(STDIN_FILENO));
@@ -65,64 +57,147 @@ TEST(PosixPlatformTest, ClosedStandardDescriptorIsNotAvailable) {
 
 TEST(PosixPlatformTest, FailuresComeBackAsWindowsCodes) {
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   TempDir dir;
   Pipe no_reader;
-  close(no_reader.read);
-  no_reader.read = -1;
+  no_reader.CloseRead();
   int full = open("/dev/full", O_WRONLY);
   int read_only = open(dir.Write("f", "x").c_str(), O_RDONLY);
   int folder = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  int sealed = memfd_create("sealed", MFD_ALLOW_SEALING);
+  ASSERT_EQ(fcntl(sealed, F_ADD_SEALS, F_SEAL_WRITE), 0);
+  int counter = eventfd(0, 0);  // takes writes of 8 bytes only
+  int limited =
+      open((dir.path() + "/limited").c_str(), O_WRONLY | O_CREAT, 0600);
+  // A terminal whose other side has gone: the hung-up terminal of a closed
+  // window.
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  close(slave);
   struct Case {
     const char* name;
     bool write;
     int descriptor;
-    std::uint32_t code;
+    ErrorCode code;
+    bool beyond_file_size_limit = false;
   };
   const Case cases[] = {
-      {"pipe without reader", true, no_reader.write, 232},
+      {"pipe without reader", true, no_reader.write(), 232},
       {"full device", true, full, 112},
       {"written but opened for reading", true, read_only, 6},
       {"a directory read", false, folder, 1},
       {"not open", false, 999, 6},
+      {"a write-sealed file", true, sealed, 5},
+      {"a counter written 3 bytes", true, counter, 87},
+      {"a hung-up terminal", false, master, 1117},
+      {"beyond the file size limit", true, limited, 112, true},
   };
   for (const Case& c : cases) {
+    rlimit saved = {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    if (c.beyond_file_size_limit) {
+      rlimit one_byte = {1, saved.rlim_max};
+      setrlimit(RLIMIT_FSIZE, &one_byte);
+    }
     std::uint8_t buffer[16];
     std::uint32_t count = 99;
-    bool succeeded = c.write ? WriteHandle(Of(c.descriptor), "abc", 3)
+    ErrorCode code = c.write ? WriteHandle(Of(c.descriptor), "abc", 3)
                              : ReadHandle(Of(c.descriptor), buffer, 16, &count);
-    EXPECT_FALSE(succeeded) << c.name;
-    EXPECT_EQ(LastError(), c.code) << c.name;
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(code, c.code) << c.name;
     if (!c.write) {
       EXPECT_EQ(count, 0U) << c.name;
     }
   }
-  close(full);
-  close(read_only);
-  close(folder);
+  for (int descriptor :
+       {full, read_only, folder, sealed, counter, limited, master}) {
+    close(descriptor);
+  }
+}
+
+// Interrupts the calling thread with a signal whose handler returns, as an
+// unrelated signal of the program's would: calls fail with EINTR.
+class Interrupter {
+ public:
+  Interrupter() {
+    struct sigaction action = {};
+    action.sa_handler = [](int) { ++interruptions; };  // no SA_RESTART
+    sigaction(SIGUSR1, &action, &saved_);
+  }
+  ~Interrupter() {
+    if (thread_.joinable()) thread_.join();
+    sigaction(SIGUSR1, &saved_, nullptr);
+  }
+  Interrupter(const Interrupter&) = delete;
+  Interrupter& operator=(const Interrupter&) = delete;
+
+  // Interrupts this thread a few times, then writes bytes to descriptor.
+  void InterruptThenWrite(int descriptor, const std::string& bytes) {
+    interruptions = 0;
+    pthread_t waiting = pthread_self();
+    thread_ = std::thread([=] {
+      for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pthread_kill(waiting, SIGUSR1);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_EQ(::write(descriptor, bytes.data(), bytes.size()),
+                static_cast<ssize_t>(bytes.size()));
+    });
+  }
+
+  static inline std::atomic<int> interruptions = 0;
+
+ private:
+  struct sigaction saved_ = {};
+  std::thread thread_;
+};
+
+TEST(PosixPlatformTest, InterruptedReadsAreMadeAgain) {
+  for (bool non_blocking : {false, true}) {
+    Pipe pipe;
+    if (non_blocking) fcntl(pipe.read(), F_SETFL, O_NONBLOCK);
+    Interrupter interrupter;
+    interrupter.InterruptThenWrite(pipe.write(), "late");
+    std::uint8_t buffer[16];
+    std::uint32_t count = 0;
+    EXPECT_EQ(ReadHandle(Of(pipe.read()), buffer, sizeof buffer, &count),
+              kNoError)
+        << non_blocking;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), count), "late");
+    EXPECT_EQ(Interrupter::interruptions, 3) << non_blocking;
+  }
 }
 
 TEST(PosixPlatformTest, NonBlockingDescriptorsBehaveSynchronously) {
   Pipe pipe;
-  fcntl(pipe.read, F_SETFL, O_NONBLOCK);
-  fcntl(pipe.write, F_SETFL, O_NONBLOCK);
-  // A write far larger than the pipe holds goes out in full while a reader
-  // drains it; a read waits for the bytes instead of failing.
-  const std::string bytes(1 << 20, 'q');
+  fcntl(pipe.read(), F_SETFL, O_NONBLOCK);
+  fcntl(pipe.write(), F_SETFL, O_NONBLOCK);
+  // A write far larger than the pipe holds goes out in full, in pieces, while
+  // a reader drains it; a read waits for the bytes instead of failing. Every
+  // piece must go on from where the last one ended.
+  std::string bytes(1 << 20, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>(i * 7 + i / 251);
+  }
   std::string received;
   std::thread reader([&] {
     std::uint8_t buffer[4096];
     std::uint32_t count = 0;
-    while (ReadHandle(Of(pipe.read), buffer, sizeof buffer, &count) &&
+    while (ReadHandle(Of(pipe.read()), buffer, sizeof buffer, &count) ==
+               kNoError &&
            count > 0) {
       received.append(reinterpret_cast<char*>(buffer), count);
     }
   });
-  EXPECT_TRUE(WriteHandle(Of(pipe.write), bytes.data(),
-                          static_cast<std::uint32_t>(bytes.size())));
-  close(pipe.write);
-  pipe.write = -1;
+  EXPECT_EQ(WriteHandle(Of(pipe.write()), bytes.data(),
+                        static_cast<std::uint32_t>(bytes.size())),
+            kNoError);
+  pipe.CloseWrite();
   reader.join();
   EXPECT_EQ(received.size(), bytes.size());
+  EXPECT_TRUE(received == bytes);
 }
 
 TEST(PosixPlatformTest, OpensOnlyRegularFilesAndNeverWaits) {
@@ -130,16 +205,18 @@ TEST(PosixPlatformTest, OpensOnlyRegularFilesAndNeverWaits) {
   std::string regular = dir.Write("regular", "contents");
   std::string fifo = dir.path() + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  Handle file = OpenRegularFile(regular.c_str());
-  ASSERT_NE(file, kInvalidHandle);
+  Handle file = kNoHandle;
+  ASSERT_EQ(OpenRegularFile(regular.c_str(), &file), kNoError);
   std::uint8_t buffer[32];
   std::uint32_t count = 0;
-  EXPECT_TRUE(ReadHandle(file, buffer, sizeof buffer, &count));
+  EXPECT_EQ(ReadHandle(file, buffer, sizeof buffer, &count), kNoError);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), count), "contents");
   CloseHandle(file);
   for (const std::string& other :
        {dir.path(), fifo, std::string("/dev/null"), dir.path() + "/none"}) {
-    EXPECT_EQ(OpenRegularFile(other.c_str()), kInvalidHandle) << other;
+    Handle other_file = kNoHandle;
+    EXPECT_NE(OpenRegularFile(other.c_str(), &other_file), kNoError) << other;
+    EXPECT_EQ(other_file, kNoHandle) << other;
   }
 }
 
@@ -152,10 +229,11 @@ TEST(PosixPlatformTest, FindsTheModuleThatHoldsAnAddress) {
   std::uintptr_t base = 0;
   ASSERT_TRUE(ModuleBaseOf(here, &base));
   EXPECT_LE(base, here);
-  char path[261];
-  ASSERT_GT(ModuleFileName(base, path, sizeof path), 0U);
-  char own[261];
-  ASSERT_GT(ModuleFileName(0, own, sizeof own), 0U);
+  char path[4096];
+  std::uint32_t length = 0;
+  ASSERT_EQ(ModuleFileName(base, path, sizeof path, &length), kNoError);
+  char own[4096];
+  ASSERT_EQ(ModuleFileName(0, own, sizeof own, &length), kNoError);
   EXPECT_STREQ(path, own);  // the program itself
   EXPECT_NE(std::string(path).find("posix_platform_tests"), std::string::npos);
 
@@ -164,14 +242,29 @@ TEST(PosixPlatformTest, FindsTheModuleThatHoldsAnAddress) {
   std::uintptr_t libc_base = 0;
   ASSERT_TRUE(ModuleBaseOf(in_libc, &libc_base));
   EXPECT_NE(libc_base, base);
-  ASSERT_GT(ModuleFileName(libc_base, path, sizeof path), 0U);
+  ASSERT_EQ(ModuleFileName(libc_base, path, sizeof path, &length), kNoError);
   EXPECT_NE(std::string(path).find("libc"), std::string::npos) << path;
 
   EXPECT_FALSE(ModuleBaseOf(16, &base));  // nothing is loaded there
 
-  // A path longer than the buffer is cut and terminated.
+  // A buffer exactly as long as the path holds it whole; one byte less cuts
+  // it, and says so.
+  std::uint32_t whole = 0;
+  ASSERT_EQ(ModuleFileName(0, own, sizeof own, &whole), kNoError);
+  std::vector<char> exact(whole + 1, 'x');
+  EXPECT_EQ(ModuleFileName(0, exact.data(), whole + 1, &length), kNoError);
+  EXPECT_EQ(length, whole);
+  EXPECT_STREQ(exact.data(), own);
+  EXPECT_EQ(ModuleFileName(0, exact.data(), whole, &length),
+            kInsufficientBuffer);
+  EXPECT_EQ(length, whole - 1);
+  EXPECT_EQ(exact[whole - 1], '\0');
+
+  // A path longer than the buffer is cut, terminated and told apart.
   char small[8];
-  EXPECT_EQ(ModuleFileName(0, small, sizeof small), 7U);
+  EXPECT_EQ(ModuleFileName(0, small, sizeof small, &length),
+            kInsufficientBuffer);
+  EXPECT_EQ(length, 7U);
   EXPECT_EQ(small[7], '\0');
 }
 

@@ -31,19 +31,46 @@ std::string SourceAt(const std::string& addr2line, const std::string& exe,
 }
 
 std::string MainRoutineLine(const std::string& source_dir,
-                            const std::string& text, const std::string& after) {
+                            const std::string& text, const std::string& after,
+                            int nth) {
   std::ifstream source(source_dir + "/src/app/main_routine.cc");
   std::string line;
-  bool looking = after.empty();
+  int afters_to_pass = after.empty() ? 0 : nth;
   int found = -1;
   for (int number = 1; found < 0 && std::getline(source, line); ++number) {
-    if (!looking) {
-      looking = line.find(after) != std::string::npos;
+    if (afters_to_pass > 0) {
+      afters_to_pass -= line.find(after) != std::string::npos ? 1 : 0;
     } else if (line.find(text) != std::string::npos) {
       found = number;
     }
   }
   return "main_routine.cc:" + std::to_string(found) + "\n";
+}
+
+std::string Disassembly(const std::string& objdump, const std::string& exe,
+                        const std::string& function) {
+  std::string code =
+      CommandOutput(objdump + " -d -C --no-show-raw-insn '" + exe + "'");
+  std::size_t start = code.find("<" + function + ">:");
+  if (start == std::string::npos) return "";
+  return code.substr(start, code.find("\n\n", start) - start);
+}
+
+std::string MessagesFile(const Translation& written,
+                         const std::string& line_end) {
+  return "# translated" + line_end +
+         "invalid-numeric-input=" + written.invalid_number + line_end +
+         "division-by-zero=" + written.division + line_end;
+}
+
+std::vector<Row> TranslatedReports(const Translation& shown,
+                                   const std::string& module_name) {
+  return {
+      {"x 2 3\n\n",
+       ReportPattern("EInOutError", shown.invalid_number + "\\.", module_name)},
+      {"1 2 0\n\n",
+       ReportPattern("EDivByZero", shown.division + "\\.", module_name)},
+  };
 }
 
 }  // namespace classify::test

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 
@@ -98,9 +99,29 @@ std::string SourceAt(const std::string& addr2line, const std::string& exe,
                      std::uint64_t address);
 
 // The same for the first line of the main routine's source that holds
-// `text`, searched from the line after the first that holds `after`.
+// `text`, searched from the line after the nth that holds `after`.
 std::string MainRoutineLine(const std::string& source_dir,
                             const std::string& text,
-                            const std::string& after = "");
+                            const std::string& after = "", int nth = 1);
+
+// The disassembly of one function of an executable, by the given objdump;
+// empty when there is none of that name.
+std::string Disassembly(const std::string& objdump, const std::string& exe,
+                        const std::string& function);
+
+// Texts for the two failures' messages, as a messages file gives them and as
+// a report then shows them (the report converts them to the OEM code page).
+struct Translation {
+  std::string invalid_number;
+  std::string division;
+};
+
+// A messages file with the two texts.
+std::string MessagesFile(const Translation& written,
+                         const std::string& line_end);
+
+// Both failures, each as an input and the report pattern it must give.
+std::vector<Row> TranslatedReports(const Translation& shown,
+                                   const std::string& module_name);
 
 }  // namespace classify::test

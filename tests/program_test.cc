@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -147,16 +148,8 @@ class Terminal {
 
 // Starts the program with the given descriptors as its standard streams.
 pid_t Start(int in, int out, int err) {
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    closefrom(3);  // the terminal's master among them: it must close with ours
-    execl(kProgram.c_str(), kProgram.c_str(), nullptr);
-    _exit(127);
-  }
-  return child;
+  const int sources[3] = {in, out, err};
+  return StartChild(kProgram, sources);
 }
 
 int ExitCode(pid_t child) {
@@ -299,19 +292,19 @@ TEST(ProgramTest, ReportOffsetsPointAtTheFailingSourceLine) {
   // A check is reported just after its call: one byte back lies in the call.
   ChildResult bad_number = RunClassify("x 2 3\n\n");
   ASSERT_EQ(bad_number.exit_code, 1);
-  EXPECT_EQ(SourceOf(bad_number.err, 1),
-            MainRoutineLine(kSourceDir, "CheckIo();", "SkipLine();"))
+  EXPECT_EQ(
+      SourceOf(bad_number.err, 1),
+      MainRoutineLine(kSourceDir, "CheckIo(process);", "SkipLine(console);"))
       << bad_number.err;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 TEST(ProgramTest, DividesInTheProcessor) {
   // A zero divisor must reach the processor's divide instruction to fault.
-  std::string code =
-      CommandOutput("objdump -d -C --no-show-raw-insn '" + kProgram + "'");
-  std::size_t start = code.find("Quotient(int, int)>:");
-  ASSERT_NE(start, std::string::npos);
-  std::string function = code.substr(start, code.find("\n\n", start) - start);
+  std::string function =
+      Disassembly("objdump", kProgram,
+                  "classify::(anonymous namespace)::Quotient(int, int)");
+  ASSERT_FALSE(function.empty());
   EXPECT_NE(function.find("idiv"), std::string::npos) << function;
 }
 #endif
@@ -395,26 +388,16 @@ std::string CopyOfProgram(const TempDir& dir) {
 TEST(ProgramTest, ReportsInTheLanguageOfAFileBesideTheProgram) {
   TempDir dir;
   std::string program = CopyOfProgram(dir);
-  static_cast<void>(dir.Write("classify.messages",
-                              "# Ukrainian\n"
-                              "invalid-numeric-input=Невірне число\n"
-                              "division-by-zero=Ділення на нуль\n"));
-  struct Case {
-    std::string input;
-    std::string report;
-  };
-  const Case cases[] = {
-      {"x 2 3\n\n",
-       ReportPattern("EInOutError", "Невірне число\\.", "classify")},
-      {"1 2 0\n\n",
-       ReportPattern("EDivByZero", "Ділення на нуль\\.", "classify")},
-  };
-  for (const Case& c : cases) {
+  // On Linux the texts reach the report as they are.
+  const Translation ukrainian = {"Невірне число", "Ділення на нуль"};
+  static_cast<void>(
+      dir.Write("classify.messages", MessagesFile(ukrainian, "\n")));
+  for (const Row& c : TranslatedReports(ukrainian, "classify")) {
     ChildOptions options;
     options.input = c.input;
     ChildResult result = RunChild(program, options);
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_TRUE(std::regex_match(result.err, std::regex(c.report)))
+    EXPECT_TRUE(std::regex_match(result.err, std::regex(c.output)))
         << result.err;
   }
 }
@@ -439,6 +422,117 @@ TEST(ProgramTest, LooksForTheMessagesFileOnlyToReportAFailure) {
     EXPECT_EQ(calls.find("classify.messages") != std::string::npos, c.looks)
         << c.input << calls;
   }
+}
+
+TEST(ProgramTest, ReportsItsOwnNameAndOffsetWithoutProc) {
+  // A mount namespace of its own whose /proc is empty, as in a chroot or a
+  // container without it: the report must still name the program and give
+  // the offset a tool can map back, and the translation beside it is used.
+  if (geteuid() != 0) GTEST_SKIP() << "a mount namespace needs root";
+  TempDir dir;
+  std::string program = CopyOfProgram(dir);
+  static_cast<void>(
+      dir.Write("classify.messages", "division-by-zero=Ділення на нуль\n"));
+  struct Case {
+    std::string input;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"x 2 3\n\n",
+       ReportPattern("EInOutError", "Invalid numeric input\\.", "classify")},
+      {"1 2 0\n\n",
+       ReportPattern("EDivByZero", "Ділення на нуль\\.", "classify")},
+  };
+  for (const Case& c : cases) {
+    ChildOptions options;
+    options.input = c.input;
+    ChildResult normal = RunChild(program, options);
+    options.arguments = {"-m", "sh", "-c",
+                         "mount -t tmpfs none /proc && exec \"$0\"", program};
+    ChildResult hidden = RunChild("/usr/bin/unshare", options);
+    EXPECT_EQ(hidden.exit_code, 1) << c.input;
+    // The sanitizers' runtime warns of its own without /proc first.
+    std::string report = hidden.err.substr(
+        std::min(hidden.err.find("Exception "), hidden.err.size()));
+    EXPECT_TRUE(std::regex_match(report, std::regex(c.report))) << hidden.err;
+    EXPECT_EQ(report, normal.err) << c.input;
+  }
+}
+
+TEST(ProgramTest, AProgramReplacedWhileItWaitsKeepsItsNameAndMessages) {
+  TempDir dir;
+  std::string program = CopyOfProgram(dir);
+  static_cast<void>(
+      dir.Write("classify.messages", "invalid-numeric-input=Невірне число\n"));
+  Pipe in;
+  Pipe out;
+  const int sources[3] = {in.read(), out.write(), out.write()};
+  pid_t child = StartChild(program, sources);
+  in.CloseRead();
+  out.CloseWrite();
+  // Wait until it runs from its file, then upgrade the file under it.
+  std::string exe = "/proc/" + std::to_string(child) + "/exe";
+  for (int i = 0; i < 500; ++i) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(exe, ignored) == program) break;
+    usleep(10000);
+  }
+  std::filesystem::remove(program);
+  std::filesystem::copy_file(kProgram, program);
+  ASSERT_EQ(write(in.write(), "x 2 3\n\n", 7), 7);
+  in.CloseWrite();
+  std::string combined;
+  char chunk[256];
+  for (ssize_t got; (got = read(out.read(), chunk, sizeof chunk)) > 0;) {
+    combined.append(chunk, static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(ExitCode(child), 1);
+  EXPECT_TRUE(std::regex_match(
+      combined,
+      std::regex(ReportPattern("EInOutError", "Невірне число\\.", "classify"))))
+      << combined;
+}
+
+TEST(ProgramTest, AWriteThatTakesNothingFailsInsteadOfWaitingForEver) {
+  // No pipe or file does it, but a device may: take nothing and say so.
+  ChildOptions options;
+  options.input = "3 5 2\r\n\r\n";
+  options.timeout_seconds = 10;
+  options.arguments = {"-qq",
+                       "-o",
+                       "/dev/null",
+                       "-e",
+                       "trace=write",
+                       "-e",
+                       "inject=write:retval=0:when=1",
+                       kProgram};
+  ChildResult result = RunChild("/usr/bin/strace", options);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(std::regex_match(
+      result.err,
+      std::regex(ReportPattern("EInOutError", "I/O error 29\\.", "classify"))))
+      << result.err;
+}
+
+TEST(ProgramTest, NoFunctionOfOursNeedsMuchStack) {
+  // The failure path must run wherever the normal path runs: under a small
+  // stack limit too. No frame of ours may hold a buffer as large as a path.
+  std::istringstream code(
+      CommandOutput("objdump -d -C --no-show-raw-insn '" + kProgram + "'"));
+  std::string function;
+  std::smatch match;
+  for (std::string line; std::getline(code, line);) {
+    if (std::regex_search(line, match, std::regex(R"(^[0-9a-f]+ <(.*)>:$)"))) {
+      function = match[1];
+    } else if (function.find("classify::") != std::string::npos &&
+               std::regex_search(line, match,
+                                 std::regex(R"(sub\s+\$0x([0-9a-f]+),%rsp)"))) {
+      EXPECT_LT(std::stoul(match[1], nullptr, 16), 1024U) << function;
+    }
+  }
+  EXPECT_FALSE(function.empty());
 }
 
 }  // namespace

@@ -133,35 +133,22 @@ TEST(WindowsTest, ReportsInTheLanguageOfAFileBesideTheProgram) {
   std::filesystem::copy_file(kWin64, exe);
   // ANSI text, converted to the OEM code page with the rest of the report:
   // the u with diaeresis is 0xFC in one and 0x81 in the other.
-  static_cast<void>(dir.Write("classify.messages",
-                              "invalid-numeric-input=Ung\xFCltige Zahl\r\n"
-                              "division-by-zero=Division durch Null\r\n"));
-  struct Case {
-    std::string input;
-    std::string report;
-  };
-  const Case cases[] = {
-      {"x 2 3\n\n",
-       ReportPattern("EInOutError", "Ung\x81ltige Zahl\\.", "classify\\.exe")},
-      {"1 2 0\n\n",
-       ReportPattern("EDivByZero", "Division durch Null\\.", "classify\\.exe")},
-  };
-  for (const Case& c : cases) {
+  static_cast<void>(dir.Write(
+      "classify.messages",
+      MessagesFile({"Ung\xFCltige Zahl", "Division durch Null"}, "\r\n")));
+  for (const Row& c : TranslatedReports(
+           {"Ung\x81ltige Zahl", "Division durch Null"}, "classify\\.exe")) {
     ChildResult result =
         RunUnderWine(c.input, Stream::kPipe, Stream::kPipe, exe);
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_TRUE(std::regex_match(result.err, std::regex(c.report)))
+    EXPECT_TRUE(std::regex_match(result.err, std::regex(c.output)))
         << result.err;
   }
 }
 
 // The disassembly of one function of an executable.
 std::string Disassembly(const Target& target, const std::string& function) {
-  std::string code = CommandOutput(target.tools + "objdump -d -C " +
-                                   "--no-show-raw-insn '" + target.exe + "'");
-  std::size_t start = code.find("<" + function + ">:");
-  if (start == std::string::npos) return "";
-  return code.substr(start, code.find("\n\n", start) - start);
+  return test::Disassembly(target.tools + "objdump", target.exe, function);
 }
 
 // The address of the first instruction whose text holds `text`, and of the
@@ -189,7 +176,7 @@ TEST(WindowsTest, ReportOffsetsMapBackToTheSource) {
   const std::string division_line =
       MainRoutineLine(kSourceDir, "dividend / divisor");
   const std::string check_line =
-      MainRoutineLine(kSourceDir, "CheckIo();", "SkipLine();");
+      MainRoutineLine(kSourceDir, "CheckIo(process);", "SkipLine(console);");
   for (const Target& target : kTargets) {
     std::string quotient = Disassembly(
         target, "classify::(anonymous namespace)::Quotient(int, int)");
@@ -199,9 +186,10 @@ TEST(WindowsTest, ReportOffsetsMapBackToTheSource) {
               division_line)
         << target.exe;
 
-    std::string main = Disassembly(target, "classify::MainRoutine()");
+    std::string main =
+        Disassembly(target, "classify::MainRoutine(classify::Process&)");
     std::uint64_t after_check =
-        Instruction(main, "<classify::CheckIo()>").second;
+        Instruction(main, "<classify::CheckIo(classify::Process&)>").second;
     ASSERT_NE(after_check, 0U) << target.exe << main;
     EXPECT_EQ(SourceAt(target.tools + "addr2line", target.exe, after_check - 1),
               check_line)

@@ -1,6 +1,5 @@
-// Reads a, b and c, and writes q = ((a + b) * 2) div (c * 4), followed by
-// "Kvadratna" when q equals c or "pryamokutna" when it is less; then waits for
-// one more line.
+#include "app/main_routine.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -32,12 +31,13 @@ Quotient(std::int32_t dividend, std::int32_t divisor) {
 
 }  // namespace
 
-void MainRoutine() {
-  std::int32_t a = ReadInteger();
-  std::int32_t b = ReadInteger();
-  std::int32_t c = ReadInteger();
-  SkipLine();
-  CheckIo();
+void MainRoutine(Process& process) {
+  Console& console = process.console;
+  std::int32_t a = ReadInteger(console);
+  std::int32_t b = ReadInteger(console);
+  std::int32_t c = ReadInteger(console);
+  SkipLine(console);
+  CheckIo(process);
 
   // Every step wraps modulo 2^32, so it is done in unsigned arithmetic.
   std::uint32_t sum =
@@ -47,22 +47,34 @@ void MainRoutine() {
   std::int32_t q = Quotient(static_cast<std::int32_t>(doubled),
                             static_cast<std::int32_t>(divisor));
 
-  WriteInteger(q);
-  FinishWrite();
-  CheckIo();
+  WriteInteger(console, q);
+  FinishWrite(console);
+  CheckIo(process);
   if (q == c) {
-    WriteText(kSquare);
-    WriteLineEnd();
-    CheckIo();
+    WriteText(console, kSquare);
+    WriteLineEnd(console);
+    CheckIo(process);
   }
   if (q < c) {
-    WriteText(kOblong);
-    WriteLineEnd();
-    CheckIo();
+    WriteText(console, kOblong);
+    WriteLineEnd(console);
+    CheckIo(process);
   }
-  SkipLine();
-  CheckIo();
-  ShutDown(0);
+  SkipLine(console);
+  CheckIo(process);
+  ShutDown(process, 0);
+}
+
+// The one run of the program, and the entries the platform calls into it.
+Process g_process;
+
+void StartProgram() {
+  MainRoutine(g_process);
+}
+
+void ReportDivisionFault(std::uintptr_t address) {
+  ReportFailure(g_process, kDivByZeroClass, DivisionMessage(g_process.messages),
+                address);
 }
 
 }  // namespace classify

@@ -4,44 +4,31 @@
 
 namespace classify {
 
-InputStream InputChannel = {};
-
 namespace {
 
-constexpr std::uint32_t kBrokenPipe = 109;
 constexpr InputByte kEndOfInput = {kEndOfText, true};
 
-bool BindInput() {
-  InputStream& channel = InputChannel;
-  channel.position = 0;
-  channel.limit = 0;
-  channel.handle = platform::StandardHandle(platform::StandardStream::kInput);
-  if (channel.handle == platform::kInvalidHandle) {
-    PendingIoError = kInputNotAvailable;
-    return false;
-  }
-  channel.bound = true;
-  return true;
+ErrorCode BindInput(InputStream& input) {
+  input.position = 0;
+  input.limit = 0;
+  input.handle = platform::StandardHandle(platform::StandardStream::kInput);
+  if (input.handle == platform::kNoHandle) return kIoInputNotAvailable;
+  input.bound = true;
+  return kNoError;
 }
 
-// Fills the buffer with one read. Returns 0 on success, when no bytes at all
-// mean the end of input, or the failure's code. A pipe whose writer has gone
-// is the end of input too.
-std::uint32_t Refill() {
-  InputStream& channel = InputChannel;
-  channel.position = 0;
-  channel.limit = 0;
-  if (platform::ReadHandle(channel.handle, channel.buffer, kChannelBufferSize,
-                           &channel.limit)) {
-    return 0;
-  }
-  std::uint32_t code = platform::LastError();
-  return code == kBrokenPipe ? 0 : code;
+// Fills the buffer with one read; no bytes at all mean the end of input. A
+// pipe whose writer has gone is the end of input too.
+ErrorCode Refill(InputStream& input) {
+  input.position = 0;
+  ErrorCode code = platform::ReadHandle(input.handle, input.buffer,
+                                        kChannelBufferSize, &input.limit);
+  return code == kBrokenPipe ? kNoError : code;
 }
 
 // Only right after GetByte handed out a byte.
-void UnreadByte() {
-  --InputChannel.position;
+void UnreadByte(InputStream& input) {
+  --input.position;
 }
 
 bool IsBlank(std::uint8_t byte) {
@@ -50,47 +37,54 @@ bool IsBlank(std::uint8_t byte) {
 
 }  // namespace
 
-InputByte GetByte() {
-  InputStream& channel = InputChannel;
-  if (!channel.bound && !BindInput()) return kEndOfInput;
-  if (channel.position >= channel.limit) {
-    std::uint32_t code = Refill();
-    if (code != 0) {
-      PendingIoError = static_cast<std::int32_t>(code);
-      return kEndOfInput;
-    }
-    if (channel.position >= channel.limit) {
-      // Keep the end for good: no later read asks the handle again.
-      channel.buffer[channel.position] = kEndOfText;
-      ++channel.limit;
+InputByte GetByte(Console& console) {
+  InputStream& input = console.input;
+  if (!input.bound) {
+    ErrorCode code = BindInput(input);
+    if (code != kNoError) {
+      console.pending = code;
       return kEndOfInput;
     }
   }
-  std::uint8_t byte = channel.buffer[channel.position];
+  if (input.position >= input.limit) {
+    ErrorCode code = Refill(input);
+    if (code != kNoError) {
+      console.pending = code;
+      return kEndOfInput;
+    }
+    if (input.position >= input.limit) {
+      // Keep the end for good: no later read asks the handle again.
+      input.buffer[input.position] = kEndOfText;
+      ++input.limit;
+      return kEndOfInput;
+    }
+  }
+  std::uint8_t byte = input.buffer[input.position];
   if (byte == kEndOfText) return kEndOfInput;
-  ++channel.position;
+  ++input.position;
   return {byte, false};
 }
 
-bool SkipBlanks() {
+bool SkipBlanks(Console& console) {
   for (;;) {
-    InputByte next = GetByte();
+    InputByte next = GetByte(console);
     if (!IsBlank(next.byte)) {
-      UnreadByte();
+      UnreadByte(console.input);
       return false;
     }
     if (next.at_end) return true;
   }
 }
 
-std::int32_t ReadInteger() {
-  if (SkipBlanks()) return 0;
+std::int32_t ReadInteger(Console& console) {
+  if (SkipBlanks(console)) return 0;
   char token[kTokenLimit + 1];
   std::uint32_t length = 0;
   while (length < kTokenLimit) {
-    InputByte next = GetByte();
+    InputByte next = GetByte(console);
     if (IsBlank(next.byte)) {
-      if (!next.at_end) UnreadByte();  // the blank stays for the next read
+      // The blank stays for the next read.
+      if (!next.at_end) UnreadByte(console.input);
       break;
     }
     token[length++] = static_cast<char>(next.byte);
@@ -98,17 +92,17 @@ std::int32_t ReadInteger() {
   token[length] = '\0';
   ParsedInteger parsed = ParseInteger(token);
   if (parsed.error_position == 0) return parsed.value;
-  PendingIoError = kInvalidNumber;
+  console.pending = kIoInvalidNumber;
   return 0;
 }
 
-void SkipLine() {
-  InputStream& channel = InputChannel;
+void SkipLine(Console& console) {
+  InputStream& input = console.input;
   for (;;) {
     // Pass over the buffered bytes at once: a first line may be very long.
-    if (channel.bound && channel.position < channel.limit) {
-      std::uint8_t* next = channel.buffer + channel.position;
-      std::size_t count = channel.limit - channel.position;
+    if (input.bound && input.position < input.limit) {
+      std::uint8_t* next = input.buffer + input.position;
+      std::size_t count = input.limit - input.position;
       const void* line_feed = std::memchr(next, '\n', count);
       if (line_feed != nullptr) {
         count = static_cast<std::size_t>(
@@ -116,17 +110,17 @@ void SkipLine() {
       }
       const void* end_of_text = std::memchr(next, kEndOfText, count);
       if (end_of_text != nullptr) {  // the input ends there, for good
-        channel.position = static_cast<std::uint32_t>(
-            static_cast<const std::uint8_t*>(end_of_text) - channel.buffer);
+        input.position = static_cast<std::uint32_t>(
+            static_cast<const std::uint8_t*>(end_of_text) - input.buffer);
         return;
       }
-      channel.position += static_cast<std::uint32_t>(count);
+      input.position += static_cast<std::uint32_t>(count);
       if (line_feed != nullptr) {
-        ++channel.position;
+        ++input.position;
         return;
       }
     }
-    InputByte next = GetByte();  // binds, or refills the empty buffer
+    InputByte next = GetByte(console);  // binds, or refills the empty buffer
     if (next.byte == '\n' || next.at_end) return;
   }
 }

@@ -1,29 +1,15 @@
-// Standard input behind a 128-byte buffer, read as blank-separated integers
-// and lines.
+// Standard input read as blank-separated integers and lines.
 //
 // End of input is not a failure: a number asked for after it reads as 0. The
 // byte 0x1A ends the input as well, and it is never consumed, so every later
-// read meets it again. A failure is left in PendingIoError, and reading goes
-// on.
+// read meets it again. A failure is left pending, and reading goes on.
 #pragma once
 
 #include <cstdint>
 
-#include "console/pending_io.h"
-#include "platform/platform.h"
+#include "console/console.h"
 
 namespace classify {
-
-struct InputStream {
-  bool bound;
-  platform::Handle handle;
-  std::uint8_t buffer[kChannelBufferSize];
-  std::uint32_t position;  // the next byte to hand out
-  std::uint32_t limit;     // bytes in the buffer
-};
-
-// Unbound at start; the first read binds it to the standard input handle.
-extern InputStream InputChannel;
 
 inline constexpr std::uint8_t kEndOfText = 0x1A;
 
@@ -37,15 +23,15 @@ struct InputByte {
   bool at_end;
 };
 
-InputByte GetByte();
+InputByte GetByte(Console& console);
 
 // True at the end of input; otherwise a non-blank byte is next.
-bool SkipBlanks();
+bool SkipBlanks(Console& console);
 
-std::int32_t ReadInteger();
+std::int32_t ReadInteger(Console& console);
 
 // Consumes the input up to and including the next LF.
-void SkipLine();
+void SkipLine(Console& console);
 
 // error_position is 0 on success and otherwise the 1-based place of the
 // failure.

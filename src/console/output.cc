@@ -3,42 +3,32 @@
 #include <algorithm>
 
 namespace classify {
-
-OutputStream OutputChannel = {};
-
 namespace {
 
-bool BindOutput() {
-  OutputStream& channel = OutputChannel;
-  channel.waiting = 0;
+ErrorCode BindOutput(OutputStream& output) {
+  output.waiting = 0;
   platform::Handle handle =
       platform::StandardHandle(platform::StandardStream::kOutput);
-  if (handle != platform::kInvalidHandle) {
-    platform::FileType type = platform::FileTypeOf(handle);
-    if (type != platform::FileType::kUnknown) {
-      channel.handle = handle;
-      channel.flush_at_end = type == platform::FileType::kCharacter;
-      channel.bound = true;
-      return true;
-    }
+  if (handle == platform::kNoHandle) return kIoOutputNotAvailable;
+  platform::FileType type = platform::FileTypeOf(handle);
+  if (type == platform::FileType::kUnknown) {
     platform::CloseHandle(handle);
+    return kIoOutputNotAvailable;
   }
-  PendingIoError = kOutputNotAvailable;
-  return false;
+  output.handle = handle;
+  output.flush_at_end = type == platform::FileType::kCharacter;
+  output.bound = true;
+  return kNoError;
 }
 
 // Writes the waiting bytes out. They are gone afterwards even when the write
-// failed; a failure leaves its code pending.
-bool Drain() {
-  OutputStream& channel = OutputChannel;
-  if (channel.waiting == 0) return true;
-  bool written =
-      platform::WriteHandle(channel.handle, channel.buffer, channel.waiting);
-  channel.waiting = 0;
-  if (!written) {
-    PendingIoError = static_cast<std::int32_t>(platform::LastError());
-  }
-  return written;
+// failed.
+ErrorCode Drain(OutputStream& output) {
+  if (output.waiting == 0) return kNoError;
+  ErrorCode code =
+      platform::WriteHandle(output.handle, output.buffer, output.waiting);
+  output.waiting = 0;
+  return code;
 }
 
 }  // namespace
@@ -60,49 +50,56 @@ DecimalText FormatDecimal(std::int32_t value) {
   return text;
 }
 
-void PutBytes(const char* bytes, std::int32_t count) {
-  OutputStream& channel = OutputChannel;
-  if (!channel.bound && !BindOutput()) return;
-  auto remaining = static_cast<std::uint32_t>(count);
-  for (;;) {
-    std::uint32_t room = kChannelBufferSize - channel.waiting;
-    if (remaining < room) {
-      std::copy_n(bytes, remaining, channel.buffer + channel.waiting);
-      channel.waiting += remaining;
+void PutBytes(Console& console, std::string_view bytes) {
+  OutputStream& output = console.output;
+  if (!output.bound) {
+    ErrorCode code = BindOutput(output);
+    if (code != kNoError) {
+      console.pending = code;
       return;
     }
-    std::copy_n(bytes, room, channel.buffer + channel.waiting);
-    channel.waiting = kChannelBufferSize;
-    bytes += room;
-    remaining -= room;
-    if (!Drain()) return;  // the rest of these bytes is dropped
+  }
+  for (;;) {
+    std::size_t room = kChannelBufferSize - output.waiting;
+    if (bytes.size() < room) {
+      std::copy(bytes.begin(), bytes.end(), output.buffer + output.waiting);
+      output.waiting += static_cast<std::uint32_t>(bytes.size());
+      return;
+    }
+    std::copy_n(bytes.begin(), room, output.buffer + output.waiting);
+    output.waiting = kChannelBufferSize;
+    bytes.remove_prefix(room);
+    ErrorCode code = Drain(output);
+    if (code != kNoError) {
+      console.pending = code;
+      return;  // the rest of these bytes is dropped
+    }
   }
 }
 
-void WriteInteger(std::int32_t value) {
+void WriteInteger(Console& console, std::int32_t value) {
   DecimalText text = FormatDecimal(value);
-  PutBytes(text.bytes, static_cast<std::int32_t>(text.length));
+  PutBytes(console, {text.bytes, text.length});
 }
 
-void WriteText(std::string_view text) {
-  PutBytes(text.data(), static_cast<std::int32_t>(text.size()));
+void WriteText(Console& console, std::string_view text) {
+  PutBytes(console, text);
 }
 
-void WriteLineEnd() {
-  PutBytes("\r\n", 2);
-  FinishWrite();
+void WriteLineEnd(Console& console) {
+  PutBytes(console, "\r\n");
+  FinishWrite(console);
 }
 
-void FinishWrite() {
-  if (OutputChannel.bound && OutputChannel.flush_at_end) Drain();
+void FinishWrite(Console& console) {
+  if (console.output.flush_at_end) FlushOutput(console);
 }
 
-void FlushOutput() {
-  if (OutputChannel.bound) Drain();
-}
-
-void DrainOutput() {
-  FlushOutput();
+ErrorCode FlushOutput(Console& console) {
+  if (!console.output.bound) return kNoError;
+  ErrorCode code = Drain(console.output);
+  if (code != kNoError) console.pending = code;
+  return code;
 }
 
 }  // namespace classify

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <string_view>
 
-// CheckIo reports its own return address, so it must stay a real call that no
-// optimisation inlines, clones or folds into another function.
+#include "failure/process.h"
+
+// These report their own return address, so each must stay a real call that
+// no optimisation inlines, clones or folds into another function.
 #if defined(__clang__)
 #define CLASSIFY_REAL_CALL __attribute__((noinline))
 #else
@@ -23,15 +25,11 @@ inline constexpr std::string_view kDivByZeroClass = "EDivByZero";
 
 // Returns when no I/O code is pending. Otherwise takes the code and reports it
 // as an EInOutError at the address just after this call.
-CLASSIFY_REAL_CALL void CheckIo();
+CLASSIFY_REAL_CALL void CheckIo(Process& process);
 
-// The message for a pending I/O code: one of the table's, or "I/O error %d".
-std::string_view IoMessage(std::int32_t code);
-std::string_view DivisionMessage();
-
-// The part of a path after its last separator. In a double-byte code page a
-// separator byte that ends a two-byte character does not count.
-std::string_view FileNamePart(std::string_view path);
+// The address just after this call: the point of its caller that a report
+// names.
+CLASSIFY_REAL_CALL std::uintptr_t AddressAfterThisCall();
 
 // The two-line report, zero-terminated, in a fixed buffer that the next call
 // reuses. address is the code address where the failure was detected.
@@ -39,11 +37,15 @@ std::string_view FormatFailureReport(std::string_view class_name,
                                      std::string_view message,
                                      std::uintptr_t address);
 
-[[noreturn]] void ReportFailure(std::string_view class_name,
+// Writes out the waiting output, then the report on standard error, and ends
+// the process with exit code 1. When that output cannot be written, its
+// failure is reported instead.
+[[noreturn]] void ReportFailure(Process& process, std::string_view class_name,
                                 std::string_view message,
                                 std::uintptr_t address);
 
-// Writes out what still waits for standard output and ends the process.
-[[noreturn]] void ShutDown(std::int32_t exit_code);
+// Writes out what still waits for standard output and ends the process. Output
+// lost at a normal end is reported, and the exit code is then 1.
+[[noreturn]] void ShutDown(Process& process, std::int32_t exit_code);
 
 }  // namespace classify

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "failure/failure.h"
+#include "failure/module_path.h"
 #include "platform/platform.h"
 
 namespace classify {
@@ -16,7 +16,13 @@ constexpr std::string_view kKeys[kMessageCount] = {
 };
 
 constexpr std::string_view kExtension = ".messages";
-constexpr std::uint32_t kPathSize = 261;
+
+// Some editors start a UTF-8 file with one.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Kept out of the stack: the failure path needs no more of it than a normal
+// run does.
+char g_file_path[kPathSize + kExtension.size()];
 
 // A text with control bytes (a NUL, an escape) other than TAB is refused: the
 // report must be plain text.
@@ -42,25 +48,27 @@ void TakeLine(std::string_view line, MessageTexts* texts) {
   }
   if (!slot.empty() || !IsPlainText(text)) return;
   // Without its "%d" the text would hide the code.
-  if (*key == kKeys[static_cast<std::size_t>(MessageKey::kIoError)] &&
+  if (*key == kKeys[static_cast<std::size_t>(MessageKey::kIoErrorText)] &&
       text.find("%d") == std::string_view::npos) {
     return;
   }
   slot = text;
 }
 
-// Reads the whole file into contents; false when it fails or is larger.
-bool ReadWhole(platform::Handle file, std::uint8_t* contents,
-               std::uint32_t* size) {
+// Reads the whole file into contents; fails when a read fails or the file is
+// larger.
+bool ReadWhole(platform::Handle file, char* contents, std::uint32_t* size) {
+  auto* buffer = reinterpret_cast<std::uint8_t*>(contents);
   *size = 0;
   for (;;) {
     std::uint32_t got = 0;
     if (*size == kMessageFileLimit) {
       std::uint8_t beyond = 0;
-      return platform::ReadHandle(file, &beyond, 1, &got) && got == 0;
+      return platform::ReadHandle(file, &beyond, 1, &got) == kNoError &&
+             got == 0;
     }
-    if (!platform::ReadHandle(file, contents + *size, kMessageFileLimit - *size,
-                              &got)) {
+    if (platform::ReadHandle(file, buffer + *size, kMessageFileLimit - *size,
+                             &got) != kNoError) {
       return false;
     }
     if (got == 0) return true;
@@ -68,11 +76,12 @@ bool ReadWhole(platform::Handle file, std::uint8_t* contents,
   }
 }
 
-std::uint8_t file_contents[kMessageFileLimit];
-
 }  // namespace
 
 MessageTexts ParseMessageFile(std::string_view contents) {
+  if (contents.starts_with(kByteOrderMark)) {
+    contents.remove_prefix(kByteOrderMark.size());
+  }
   MessageTexts texts = {};
   while (!contents.empty()) {
     std::size_t end = std::min(contents.find('\n'), contents.size());
@@ -84,26 +93,31 @@ MessageTexts ParseMessageFile(std::string_view contents) {
   return texts;
 }
 
-MessageTexts LoadMessageFile() {
-  // The program's own path, with the extension of its file name replaced.
-  char path[kPathSize + kExtension.size()];
-  std::uint32_t length = platform::ModuleFileName(0, path, kPathSize);
-  if (length == 0) return {};
-  std::string_view name = FileNamePart({path, length});
+MessageTexts LoadMessageFile(char (&contents)[kMessageFileLimit]) {
+  // The program's own path, with the extension of its file name replaced. A
+  // cut path would lead to another folder: then the built-in texts stay.
+  std::uint32_t length = 0;
+  if (platform::ModuleFileName(0, g_file_path, kPathSize, &length) !=
+          kNoError ||
+      length == 0) {
+    return {};
+  }
+  std::string_view name = FileNamePart({g_file_path, length});
   std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos && dot != 0) {
-    length = static_cast<std::uint32_t>(name.data() + dot - path);
+    length = static_cast<std::uint32_t>(name.data() + dot - g_file_path);
   }
-  char* end = std::copy(kExtension.begin(), kExtension.end(), path + length);
+  char* end =
+      std::copy(kExtension.begin(), kExtension.end(), g_file_path + length);
   *end = '\0';
 
-  platform::Handle file = platform::OpenRegularFile(path);
-  if (file == platform::kInvalidHandle) return {};
+  platform::Handle file = platform::kNoHandle;
+  if (platform::OpenRegularFile(g_file_path, &file) != kNoError) return {};
   std::uint32_t size = 0;
-  bool whole = ReadWhole(file, file_contents, &size);
+  bool whole = ReadWhole(file, contents, &size);
   platform::CloseHandle(file);
   if (!whole) return {};
-  return ParseMessageFile({reinterpret_cast<const char*>(file_contents), size});
+  return ParseMessageFile({contents, size});
 }
 
 }  // namespace classify

@@ -13,15 +13,15 @@
 namespace classify {
 
 enum class MessageKey {
-  kFileNotFound,
-  kInvalidFilename,
-  kTooManyOpenFiles,
-  kFileAccessDenied,
-  kReadBeyondEnd,
-  kDiskFull,
-  kInvalidNumericInput,
-  kIoError,  // the text for any other code; its first "%d" becomes the code
-  kDivisionByZero,
+  kFileNotFoundText,
+  kInvalidFilenameText,
+  kTooManyOpenFilesText,
+  kFileAccessDeniedText,
+  kReadBeyondEndText,
+  kDiskFullText,
+  kInvalidNumericInputText,
+  kIoErrorText,  // the text for any other code; its first "%d" becomes the code
+  kDivisionByZeroText,
   kCount,
 };
 
@@ -37,19 +37,12 @@ struct MessageTexts {
   std::string_view text[kMessageCount];
 };
 
-// The texts in force: looked for once, at the first message a report needs.
-struct MessageCatalog {
-  bool looked;
-  MessageTexts translated;
-};
-
-extern MessageCatalog Messages;
-
-// Takes the first good line for each key and ignores every other line.
+// Takes the first good line for each key and ignores every other line, and a
+// UTF-8 byte order mark before the first.
 MessageTexts ParseMessageFile(std::string_view contents);
 
-// Finds the file beside the program and reads it. Gives no texts when there
-// is none or it cannot be read in full.
-MessageTexts LoadMessageFile();
+// Finds the file beside the program and reads it into contents. Gives no
+// texts when there is none or it cannot be read in full.
+MessageTexts LoadMessageFile(char (&contents)[kMessageFileLimit]);
 
 }  // namespace classify

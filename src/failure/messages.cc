@@ -1,14 +1,9 @@
+#include "failure/messages.h"
+
 #include <algorithm>
 #include <iterator>
 
-#include "console/output.h"
-#include "failure/failure.h"
-#include "failure/message_file.h"
-
 namespace classify {
-
-MessageCatalog Messages = {};
-
 namespace {
 
 // The program's own texts, by key.
@@ -21,52 +16,52 @@ constexpr std::string_view kBuiltIn[kMessageCount] = {
 };
 
 struct IoMessageEntry {
-  std::int32_t code;
+  ErrorCode code;
   MessageKey key;
 };
 
 // Searched in this order; codes 2 to 5 are also Windows' own.
 constexpr IoMessageEntry kIoMessages[] = {
-    {2, MessageKey::kFileNotFound},          {3, MessageKey::kInvalidFilename},
-    {4, MessageKey::kTooManyOpenFiles},      {5, MessageKey::kFileAccessDenied},
-    {100, MessageKey::kReadBeyondEnd},       {101, MessageKey::kDiskFull},
-    {106, MessageKey::kInvalidNumericInput},
+    {kFileNotFound, MessageKey::kFileNotFoundText},
+    {kPathNotFound, MessageKey::kInvalidFilenameText},
+    {kTooManyOpenFiles, MessageKey::kTooManyOpenFilesText},
+    {kAccessDenied, MessageKey::kFileAccessDeniedText},
+    {kIoReadBeyondEnd, MessageKey::kReadBeyondEndText},
+    {kIoDiskFull, MessageKey::kDiskFullText},
+    {kIoInvalidNumber, MessageKey::kInvalidNumericInputText},
 };
 
 constexpr std::string_view kNumberField = "%d";
 
-// The text for any other code with its "%d" replaced by the code.
-char other_io_message[kMessageTextLimit + sizeof(DecimalText::bytes)];
-
-std::string_view MessageText(MessageKey key) {
-  if (!Messages.looked) {
-    Messages.looked = true;
-    Messages.translated = LoadMessageFile();
+std::string_view MessageText(MessageCatalog& messages, MessageKey key) {
+  if (!messages.looked) {
+    messages.looked = true;
+    messages.translated = LoadMessageFile(messages.file);
   }
   auto index = static_cast<std::size_t>(key);
-  std::string_view translated = Messages.translated.text[index];
+  std::string_view translated = messages.translated.text[index];
   return translated.empty() ? kBuiltIn[index] : translated;
 }
 
 }  // namespace
 
-std::string_view IoMessage(std::int32_t code) {
+std::string_view IoMessage(MessageCatalog& messages, ErrorCode code) {
   for (const IoMessageEntry& entry : kIoMessages) {
-    if (entry.code == code) return MessageText(entry.key);
+    if (entry.code == code) return MessageText(messages, entry.key);
   }
   // Only the first "%d" is replaced; the text is never used as a format.
-  std::string_view text = MessageText(MessageKey::kIoError);
+  std::string_view text = MessageText(messages, MessageKey::kIoErrorText);
   std::size_t field = std::min(text.find(kNumberField), text.size());
-  DecimalText number = FormatDecimal(code);
-  char* end = std::copy_n(text.data(), field, std::begin(other_io_message));
+  DecimalText number = FormatDecimal(static_cast<std::int32_t>(code));
+  char* end = std::copy_n(text.data(), field, std::begin(messages.numbered));
   end = std::copy_n(number.bytes, number.length, end);
   text.remove_prefix(std::min(field + kNumberField.size(), text.size()));
   end = std::copy(text.begin(), text.end(), end);
-  return {other_io_message, static_cast<std::size_t>(end - other_io_message)};
+  return {messages.numbered, static_cast<std::size_t>(end - messages.numbered)};
 }
 
-std::string_view DivisionMessage() {
-  return MessageText(MessageKey::kDivisionByZero);
+std::string_view DivisionMessage(MessageCatalog& messages) {
+  return MessageText(messages, MessageKey::kDivisionByZeroText);
 }
 
 }  // namespace classify

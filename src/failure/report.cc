@@ -3,13 +3,13 @@
 
 #include "console/output.h"
 #include "failure/failure.h"
+#include "failure/module_path.h"
 #include "platform/platform.h"
 
 namespace classify {
 namespace {
 
 constexpr std::uint32_t kReportSize = 1024;  // 1023 characters and a zero
-constexpr std::uint32_t kPathSize = 261;
 
 // Where the failure lies: the file name of its module and the offset from the
 // module's base.
@@ -18,22 +18,25 @@ struct CodeLocation {
   std::uintptr_t offset;
 };
 
-char module_path[kPathSize];
+// Kept out of the stack: the failure path needs no more of it than a normal
+// run does.
+char g_module_path[kPathSize];
 
 CodeLocation LocateCode(std::uintptr_t address) {
   std::uintptr_t base = 0;
+  bool in_module = platform::ModuleBaseOf(address, &base);
+  // A cut path still ends in a name, which is better than none.
   std::uint32_t length = 0;
-  if (platform::ModuleBaseOf(address, &base)) {
-    length = platform::ModuleFileName(base, module_path, kPathSize);
+  if (in_module) {
+    platform::ModuleFileName(base, g_module_path, kPathSize, &length);
   }
-  std::uintptr_t offset = address - base;
   if (length == 0) {
-    // Not in a known module: name the program, with the offset counted from
-    // where its code usually starts.
-    length = platform::ModuleFileName(0, module_path, kPathSize);
-    offset = address == 0 ? 0 : address - 0x1000;
+    platform::ModuleFileName(0, g_module_path, kPathSize, &length);
   }
-  return {FileNamePart({module_path, length}), offset};
+  // In no known module: counted from where the program's code usually starts.
+  std::uintptr_t offset = address - base;
+  if (!in_module) offset = address == 0 ? 0 : address - 0x1000;
+  return {FileNamePart({g_module_path, length}), offset};
 }
 
 struct ReportText {
@@ -41,15 +44,15 @@ struct ReportText {
   std::uint32_t length;
 };
 
-ReportText report;
+ReportText g_report;
 
 // Appends as much of part as fits; the text is cut at 1023 characters.
 void Append(std::string_view part) {
-  std::uint32_t room = kReportSize - 1 - report.length;
+  std::uint32_t room = kReportSize - 1 - g_report.length;
   auto count =
       static_cast<std::uint32_t>(std::min<std::size_t>(part.size(), room));
-  std::copy_n(part.data(), count, report.bytes + report.length);
-  report.length += count;
+  std::copy_n(part.data(), count, g_report.bytes + g_report.length);
+  g_report.length += count;
 }
 
 // Eight upper-case hexadecimal digits with leading zeros. Offsets within the
@@ -67,26 +70,13 @@ void AppendOffset(std::uintptr_t offset) {
 
 }  // namespace
 
-std::string_view FileNamePart(std::string_view path) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    auto byte = static_cast<std::uint8_t>(path[i]);
-    if (platform::IsLeadByte(byte) && i + 1 < path.size()) {
-      ++i;  // a separator byte that ends a two-byte character does not count
-    } else if (path[i] == platform::PathSeparator()) {
-      start = i + 1;
-    }
-  }
-  return {path.data() + start, path.size() - start};
-}
-
 std::string_view FormatFailureReport(std::string_view class_name,
                                      std::string_view message,
                                      std::uintptr_t address) {
   CodeLocation location = LocateCode(address);
   bool needs_full_stop = !message.empty() && message.back() != '.';
 
-  report.length = 0;
+  g_report.length = 0;
   Append("Exception ");
   Append(class_name);
   Append(" in module ");
@@ -97,31 +87,31 @@ std::string_view FormatFailureReport(std::string_view class_name,
   Append(message);
   Append(needs_full_stop ? "." : "");
   Append("\r\n");
-  report.bytes[report.length] = '\0';
-  return {report.bytes, report.length};
+  g_report.bytes[g_report.length] = '\0';
+  return {g_report.bytes, g_report.length};
 }
 
-void ReportFailure(std::string_view class_name, std::string_view message,
-                   std::uintptr_t address) {
+void ReportFailure(Process& process, std::string_view class_name,
+                   std::string_view message, std::uintptr_t address) {
   // Standard output gets what the program wrote before standard error gets
   // the report. If that fails, the failure to write is what gets reported.
-  FlushOutput();
-  CheckIo();
-
+  ErrorCode flushed = FlushOutput(process.console);
+  if (flushed != kNoError) {
+    class_name = kInOutErrorClass;
+    message = IoMessage(process.messages, flushed);
+    address = AddressAfterThisCall();
+  }
   FormatFailureReport(class_name, message, address);
-  platform::ConvertToOemCodePage(report.bytes);
-  // Its length up to the zero byte, as the conversion left it.
-  auto length = static_cast<std::uint32_t>(std::strlen(report.bytes));
+  platform::ConvertToOemCodePage(g_report.bytes);
+  // Its length up to the zero byte, as the conversion left it. Nothing is
+  // left to tell of a report that cannot be written.
+  auto length = static_cast<std::uint32_t>(std::strlen(g_report.bytes));
   platform::WriteHandle(
-      platform::StandardHandle(platform::StandardStream::kError), report.bytes,
-      length);
+      platform::StandardHandle(platform::StandardStream::kError),
+      g_report.bytes, length);
   platform::WriteHandle(
       platform::StandardHandle(platform::StandardStream::kError), "\r\n", 2);
-  ShutDown(1);
-}
-
-void ReportDivisionFault(std::uintptr_t address) {
-  ReportFailure(kDivByZeroClass, DivisionMessage(), address);
+  platform::EndProcess(1);
 }
 
 }  // namespace classify

@@ -1,11 +1,14 @@
 // The one seam between the program and the operating system.
 //
 // Each call maps onto one kernel call of the program's home platform, in the
-// program's own names and types. The POSIX and Win32 backends implement it;
-// the tests link a fake in their place.
+// program's own names and types. A call that can fail returns the Windows
+// code of its failure, kNoError on success. The POSIX and Win32 backends
+// implement it; the tests link a fake in their place.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/error_codes.h"
 
 namespace classify::platform {
 
@@ -13,7 +16,7 @@ namespace classify::platform {
 using Handle = std::uintptr_t;
 
 // What asking for a standard handle gives when there is none.
-inline constexpr Handle kInvalidHandle = ~Handle{0};
+inline constexpr Handle kNoHandle = ~Handle{0};
 
 enum class StandardStream { kInput, kOutput, kError };
 
@@ -25,32 +28,29 @@ Handle StandardHandle(StandardStream stream);
 FileType FileTypeOf(Handle handle);
 
 // Reads at most size bytes, waiting until at least one is there or the input
-// has ended. On success *count is the number read, 0 at the end of input. On
-// failure *count is 0 and LastError() tells why.
-bool ReadHandle(Handle handle, std::uint8_t* buffer, std::uint32_t size,
-                std::uint32_t* count);
+// has ended. *count is the number read, 0 at the end of input and on failure.
+ErrorCode ReadHandle(Handle handle, std::uint8_t* buffer, std::uint32_t size,
+                     std::uint32_t* count);
 
-// Writes all count bytes, or fails and LastError() tells why.
-bool WriteHandle(Handle handle, const char* bytes, std::uint32_t count);
+// Writes all count bytes, or fails.
+ErrorCode WriteHandle(Handle handle, const char* bytes, std::uint32_t count);
 
 void CloseHandle(Handle handle);
 
-// Opens an existing regular file for reading, without ever waiting. Anything
-// else of that name (a directory, a pipe, a device) gives kInvalidHandle.
-Handle OpenRegularFile(const char* path);
-
-// The Windows error code of the last failed call.
-std::uint32_t LastError();
+// Opens an existing regular file for reading, without ever waiting, into
+// *file. Anything else of that name (a directory, a pipe, a device) fails.
+ErrorCode OpenRegularFile(const char* path, Handle* file);
 
 // True when address lies in committed memory of a loaded module, whose base
 // address is then stored in *base.
 bool ModuleBaseOf(std::uintptr_t address, std::uintptr_t* base);
 
 // Copies the file path of the module loaded at base (0: the program itself)
-// into path, cut to size - 1 bytes and zero-terminated. Returns its length,
-// 0 on failure.
-std::uint32_t ModuleFileName(std::uintptr_t base, char* path,
-                             std::uint32_t size);
+// into path, zero-terminated, and its length into *length (0 on failure). A
+// path that does not fit in size - 1 bytes is cut there and gives
+// kInsufficientBuffer: its end, the file's name, is lost.
+ErrorCode ModuleFileName(std::uintptr_t base, char* path, std::uint32_t size,
+                         std::uint32_t* length);
 
 // The byte that separates the folders of a path.
 char PathSeparator();
@@ -69,7 +69,7 @@ namespace classify {
 
 // Provided by the program and called by the platform: the entry point, and the
 // report of an integer division by zero at the faulting instruction.
-[[noreturn]] void MainRoutine();
+[[noreturn]] void StartProgram();
 [[noreturn]] void ReportDivisionFault(std::uintptr_t address);
 
 }  // namespace classify

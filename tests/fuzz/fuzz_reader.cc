@@ -7,7 +7,6 @@
 #include <string>
 
 #include "console/input.h"
-#include "console/pending_io.h"
 #include "fake_platform.h"
 
 namespace {
@@ -45,7 +44,7 @@ class ReferenceReader {
                         end == std::string::npos ? end : end - position_);
   }
 
-  [[nodiscard]] std::int32_t pending() const { return pending_; }
+  [[nodiscard]] std::uint32_t pending() const { return pending_; }
 
  private:
   [[nodiscard]] bool AtEnd() const {
@@ -97,7 +96,7 @@ class ReferenceReader {
 
   std::string data_;
   std::size_t position_ = 0;
-  std::int32_t pending_ = 0;
+  std::uint32_t pending_ = 0;
 };
 
 void Check(bool holds) {
@@ -118,21 +117,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     state.reads.push_back({input.substr(at, piece)});
   }
   ReferenceReader reference(input);
+  classify::Console console = {};
 
   for (int line = 0; line < 2; ++line) {
     for (int i = 0; i < 3; ++i) {
-      Check(classify::ReadInteger() == reference.ReadInteger());
-      Check(classify::PendingIoError == reference.pending());
+      Check(classify::ReadInteger(console) == reference.ReadInteger());
+      Check(console.pending == reference.pending());
     }
-    classify::SkipLine();
+    classify::SkipLine(console);
     reference.SkipLine();
   }
   std::string rest;
-  for (auto next = classify::GetByte(); !next.at_end;
-       next = classify::GetByte()) {
+  for (auto next = classify::GetByte(console); !next.at_end;
+       next = classify::GetByte(console)) {
     rest += static_cast<char>(next.byte);
   }
   Check(rest == reference.Rest());
-  Check(classify::PendingIoError == reference.pending());
+  Check(console.pending == reference.pending());
   return 0;
 }

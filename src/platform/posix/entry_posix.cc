@@ -33,5 +33,5 @@ void SetUpSignals() {
 
 int main() {
   classify::platform::SetUpSignals();
-  classify::MainRoutine();
+  classify::StartProgram();
 }

@@ -3,73 +3,42 @@
 #include <fcntl.h>
 #include <link.h>
 #include <poll.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/platform.h"
+#include "platform/posix/error_from_errno.h"
 
 namespace classify::platform {
 namespace {
-
-std::uint32_t last_error = 0;
-
-std::uint32_t WindowsCodeFromErrno(int error) {
-  switch (error) {
-    case EBADF:
-      return 6;  // invalid handle
-    case EACCES:
-    case EPERM:
-      return 5;  // access denied
-    case ENOENT:
-      return 2;  // file not found
-    case EMFILE:
-    case ENFILE:
-      return 4;  // too many open files
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT:
-      return 112;  // disk full
-    case EPIPE:
-      return 232;  // the pipe is being closed
-    case EIO:
-      return 1117;  // device I/O error
-    case EISDIR:
-      return 1;  // invalid function
-    case EINVAL:
-      return 87;  // invalid parameter
-    default:
-      return 31;  // device not functioning
-  }
-}
 
 int Descriptor(Handle handle) {
   return static_cast<int>(handle);
 }
 
 // A descriptor handed to us in non-blocking mode would fail with EAGAIN where
-// the synchronous calls wait; wait for it instead.
-bool WaitUntilReady(int descriptor, short events) {
+// the synchronous calls wait; wait for it instead. Returns 0 or the error.
+int WaitUntilReady(int descriptor, short events) {
   pollfd ready = {descriptor, events, 0};
   while (poll(&ready, 1, -1) < 0) {
-    if (errno != EINTR) return false;
+    if (errno != EINTR) return errno;
   }
-  return true;
+  return 0;
 }
 
-// Whether a failed call should simply be made again.
-bool ShouldRetry(int descriptor, short events) {
-  if (errno == EINTR) return true;
-  if (errno == EAGAIN || errno == EWOULDBLOCK) {
-    return WaitUntilReady(descriptor, events);
+// Whether a call that failed with *error should simply be made again. When
+// waiting for it fails, *error becomes that failure.
+bool ShouldRetry(int descriptor, short events, int* error) {
+  if (*error == EINTR) return true;
+  if (*error == EAGAIN || *error == EWOULDBLOCK) {
+    *error = WaitUntilReady(descriptor, events);
+    return *error == 0;
   }
-  return false;
-}
-
-bool Fail() {
-  last_error = WindowsCodeFromErrno(errno);
   return false;
 }
 
@@ -79,7 +48,7 @@ Handle StandardHandle(StandardStream stream) {
   int descriptor = stream == StandardStream::kInput    ? STDIN_FILENO
                    : stream == StandardStream::kOutput ? STDOUT_FILENO
                                                        : STDERR_FILENO;
-  if (fcntl(descriptor, F_GETFD) < 0) return kInvalidHandle;
+  if (fcntl(descriptor, F_GETFD) < 0) return kNoHandle;
   return static_cast<Handle>(descriptor);
 }
 
@@ -89,50 +58,56 @@ FileType FileTypeOf(Handle handle) {
   return S_ISCHR(status.st_mode) ? FileType::kCharacter : FileType::kOther;
 }
 
-bool ReadHandle(Handle handle, std::uint8_t* buffer, std::uint32_t size,
-                std::uint32_t* count) {
+ErrorCode ReadHandle(Handle handle, std::uint8_t* buffer, std::uint32_t size,
+                     std::uint32_t* count) {
   *count = 0;
   for (;;) {
     ssize_t got = read(Descriptor(handle), buffer, size);
     if (got >= 0) {
       *count = static_cast<std::uint32_t>(got);
-      return true;
+      return kNoError;
     }
-    if (!ShouldRetry(Descriptor(handle), POLLIN)) return Fail();
+    int error = errno;
+    if (!ShouldRetry(Descriptor(handle), POLLIN, &error)) {
+      return ErrorFromErrno(error);
+    }
   }
 }
 
-bool WriteHandle(Handle handle, const char* bytes, std::uint32_t count) {
+ErrorCode WriteHandle(Handle handle, const char* bytes, std::uint32_t count) {
   while (count > 0) {
     ssize_t put = write(Descriptor(handle), bytes, count);
-    if (put >= 0) {
+    if (put > 0) {
       bytes += put;
       count -= static_cast<std::uint32_t>(put);
-    } else if (!ShouldRetry(Descriptor(handle), POLLOUT)) {
-      return Fail();
+      continue;
+    }
+    // A device that takes nothing would otherwise be asked for ever.
+    if (put == 0) return kWriteFault;
+    int error = errno;
+    if (!ShouldRetry(Descriptor(handle), POLLOUT, &error)) {
+      return ErrorFromErrno(error);
     }
   }
-  return true;
+  return kNoError;
 }
 
 void CloseHandle(Handle handle) {
   close(Descriptor(handle));
 }
 
-Handle OpenRegularFile(const char* path) {
+ErrorCode OpenRegularFile(const char* path, Handle* file) {
+  *file = kNoHandle;
   // Opening a FIFO for reading would wait for a writer; O_NONBLOCK does not.
   int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) return kInvalidHandle;
+  if (descriptor < 0) return ErrorFromErrno(errno);
   struct stat status = {};
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(descriptor);
-    return kInvalidHandle;
+    return kAccessDenied;
   }
-  return static_cast<Handle>(descriptor);
-}
-
-std::uint32_t LastError() {
-  return last_error;
+  *file = static_cast<Handle>(descriptor);
+  return kNoError;
 }
 
 namespace {
@@ -172,20 +147,38 @@ ModuleSearch SearchModules(std::uintptr_t address) {
   return search;
 }
 
-std::uint32_t CopyPath(const char* source, std::uint32_t length, char* path,
-                       std::uint32_t size) {
-  if (size == 0) return 0;
-  if (length > size - 1) length = size - 1;
-  for (std::uint32_t i = 0; i < length; ++i) path[i] = source[i];
-  path[length] = '\0';
-  return length;
+// The longest path the kernel gives, with its terminating zero. Kept out of
+// the stack: the failure path needs no more of it than a normal run does.
+char g_program_path[4096];
+
+// The program's own file. Without /proc (a chroot, a container), the path the
+// program was started by still names it.
+std::string_view ProgramPath() {
+  ssize_t length =
+      readlink("/proc/self/exe", g_program_path, sizeof g_program_path);
+  if (length > 0 && static_cast<std::size_t>(length) < sizeof g_program_path) {
+    std::string_view path(g_program_path, static_cast<std::size_t>(length));
+    // So the kernel names a file replaced while the program runs, as by an
+    // upgrade under a waiting program.
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (path.ends_with(kDeleted)) path.remove_suffix(kDeleted.size());
+    return path;
+  }
+  // The auxiliary vector holds the address as an integer.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  const auto* started_by = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  return started_by == nullptr ? std::string_view() : started_by;
 }
 
-std::uint32_t ProgramPath(char* path, std::uint32_t size) {
-  char link[4096];
-  ssize_t length = readlink("/proc/self/exe", link, sizeof link);
-  if (length <= 0) return 0;
-  return CopyPath(link, static_cast<std::uint32_t>(length), path, size);
+ErrorCode CopyPath(std::string_view source, char* path, std::uint32_t size,
+                   std::uint32_t* length) {
+  if (size == 0) return kInsufficientBuffer;
+  bool cut = source.size() > size - 1;
+  if (cut) source.remove_suffix(source.size() - (size - 1));
+  for (std::size_t i = 0; i < source.size(); ++i) path[i] = source[i];
+  path[source.size()] = '\0';
+  *length = static_cast<std::uint32_t>(source.size());
+  return cut ? kInsufficientBuffer : kNoError;
 }
 
 }  // namespace
@@ -196,19 +189,19 @@ bool ModuleBaseOf(std::uintptr_t address, std::uintptr_t* base) {
   return search.found;
 }
 
-std::uint32_t ModuleFileName(std::uintptr_t base, char* path,
-                             std::uint32_t size) {
+ErrorCode ModuleFileName(std::uintptr_t base, char* path, std::uint32_t size,
+                         std::uint32_t* length) {
+  *length = 0;
+  std::string_view found;
   if (base != 0) {
     ModuleSearch search = SearchModules(base);
+    if (!search.found || search.base != base) return kModuleNotFound;
     // The main program has no name of its own in the module list.
-    if (!search.found || search.base != base) return 0;
-    if (search.path != nullptr && search.path[0] != '\0') {
-      std::uint32_t length = 0;
-      while (search.path[length] != '\0') ++length;
-      return CopyPath(search.path, length, path, size);
-    }
+    if (search.path != nullptr) found = search.path;
   }
-  return ProgramPath(path, size);
+  if (found.empty()) found = ProgramPath();
+  if (found.empty()) return kFileNotFound;
+  return CopyPath(found, path, size, length);
 }
 
 char PathSeparator() {

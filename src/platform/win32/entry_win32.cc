@@ -27,5 +27,5 @@ extern "C" void ProgramEntry();
 
 extern "C" __attribute__((force_align_arg_pointer)) void ProgramEntry() {
   AddVectoredExceptionHandler(1, classify::platform::OnException);
-  classify::MainRoutine();
+  classify::StartProgram();
 }

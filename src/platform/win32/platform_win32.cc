@@ -8,8 +8,16 @@
 namespace classify::platform {
 namespace {
 
+// The program carries handles and addresses as integers; the system takes
+// them as pointers.
 HANDLE ToWindows(Handle handle) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   return reinterpret_cast<HANDLE>(handle);
+}
+
+// Each call that can fail gives GetLastError() where it failed.
+ErrorCode Outcome(BOOL succeeded) {
+  return succeeded != 0 ? kNoError : GetLastError();
 }
 
 }  // namespace
@@ -32,47 +40,46 @@ FileType FileTypeOf(Handle handle) {
   }
 }
 
-bool ReadHandle(Handle handle, std::uint8_t* buffer, std::uint32_t size,
-                std::uint32_t* count) {
+ErrorCode ReadHandle(Handle handle, std::uint8_t* buffer, std::uint32_t size,
+                     std::uint32_t* count) {
   DWORD read = 0;
-  bool succeeded =
-      ReadFile(ToWindows(handle), buffer, size, &read, nullptr) != 0;
-  *count = succeeded ? read : 0;
-  return succeeded;
+  ErrorCode code =
+      Outcome(ReadFile(ToWindows(handle), buffer, size, &read, nullptr));
+  *count = code == kNoError ? read : 0;
+  return code;
 }
 
-bool WriteHandle(Handle handle, const char* bytes, std::uint32_t count) {
+ErrorCode WriteHandle(Handle handle, const char* bytes, std::uint32_t count) {
   // A synchronous write returns when all bytes are out.
   DWORD written = 0;
-  return WriteFile(ToWindows(handle), bytes, count, &written, nullptr) != 0;
+  return Outcome(WriteFile(ToWindows(handle), bytes, count, &written, nullptr));
 }
 
 void CloseHandle(Handle handle) {
   ::CloseHandle(ToWindows(handle));
 }
 
-Handle OpenRegularFile(const char* path) {
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return kInvalidHandle;
+ErrorCode OpenRegularFile(const char* path, Handle* file) {
+  *file = kNoHandle;
+  HANDLE opened = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return GetLastError();
   BY_HANDLE_FILE_INFORMATION information = {};
-  if (GetFileType(file) != FILE_TYPE_DISK ||
-      GetFileInformationByHandle(file, &information) == 0 ||
+  if (GetFileType(opened) != FILE_TYPE_DISK ||
+      GetFileInformationByHandle(opened, &information) == 0 ||
       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    ::CloseHandle(file);
-    return kInvalidHandle;
+    ::CloseHandle(opened);
+    return kAccessDenied;
   }
-  return reinterpret_cast<Handle>(file);
-}
-
-std::uint32_t LastError() {
-  return GetLastError();
+  *file = reinterpret_cast<Handle>(opened);
+  return kNoError;
 }
 
 bool ModuleBaseOf(std::uintptr_t address, std::uintptr_t* base) {
   MEMORY_BASIC_INFORMATION region = {};
-  if (VirtualQuery(reinterpret_cast<const void*>(address), &region,
-                   sizeof region) == 0 ||
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  const auto* place = reinterpret_cast<const void*>(address);
+  if (VirtualQuery(place, &region, sizeof region) == 0 ||
       region.State != MEM_COMMIT) {
     return false;
   }
@@ -80,15 +87,20 @@ bool ModuleBaseOf(std::uintptr_t address, std::uintptr_t* base) {
   return true;
 }
 
-std::uint32_t ModuleFileName(std::uintptr_t base, char* path,
-                             std::uint32_t size) {
-  if (size == 0) return 0;
-  DWORD length =
-      GetModuleFileNameA(reinterpret_cast<HMODULE>(base), path, size);
-  // A cut path is not always terminated.
-  if (length >= size) length = size - 1;
-  path[length] = '\0';
-  return length;
+ErrorCode ModuleFileName(std::uintptr_t base, char* path, std::uint32_t size,
+                         std::uint32_t* length) {
+  *length = 0;
+  if (size == 0) return kInsufficientBuffer;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  auto* module = reinterpret_cast<HMODULE>(base);
+  DWORD copied = GetModuleFileNameA(module, path, size);
+  if (copied == 0) return GetLastError();
+  // A cut path fills the buffer, and is not always terminated.
+  bool cut = copied >= size;
+  if (cut) copied = size - 1;
+  path[copied] = '\0';
+  *length = copied;
+  return cut ? kInsufficientBuffer : kNoError;
 }
 
 char PathSeparator() {

@@ -1,0 +1,42 @@
+// Standard input and output, each behind a 128-byte buffer and bound to its
+// handle on first use, and the one pending I/O code the two share.
+//
+// Reads and writes never stop the program: a failure leaves its code in
+// pending, replacing any earlier one, and the I/O check after the statement
+// turns it into a report.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/error_codes.h"
+#include "platform/platform.h"
+
+namespace classify {
+
+// Both channels buffer this many bytes; it is also the most one read asks for.
+inline constexpr std::uint32_t kChannelBufferSize = 128;
+
+struct InputStream {
+  bool bound;
+  platform::Handle handle;
+  std::uint8_t buffer[kChannelBufferSize];
+  std::uint32_t position;  // the next byte to hand out
+  std::uint32_t limit;     // bytes in the buffer
+};
+
+struct OutputStream {
+  bool bound;
+  platform::Handle handle;
+  bool flush_at_end;  // a console: every statement's end writes the buffer out
+  char buffer[kChannelBufferSize];
+  std::uint32_t waiting;  // bytes in the buffer, below 128 between writes
+};
+
+// Both channels start unbound.
+struct Console {
+  InputStream input;
+  OutputStream output;
+  ErrorCode pending;  // kNoError when no failure is pending
+};
+
+}  // namespace classify
