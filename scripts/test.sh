@@ -39,6 +39,15 @@ cpack --preset windows >/dev/null
 cmake -E tar tf build/windows/classify-*-windows.zip >"$root/zip"
 grep -qx 'win32/classify.exe' "$root/zip"
 grep -qx 'win64/classify.exe' "$root/zip"
+grep -qx 'LICENSE' "$root/zip"
+test -f "$root/usr/share/doc/classify/LICENSE"
+
+echo "== a first build: plain configure without GoogleTest, then install"
+cmake -S . -B build/plain -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
+cmake --build build/plain --target classify -j "$(nproc)" >/dev/null
+cmake --install build/plain --prefix "$root/plain" >/dev/null
+test -f "$root/plain/share/man/man1/classify.1.gz"
+printf '1 2 3\n\n' | "$root/plain/bin/classify" | cmp - <(printf '0pryamokutna\r\n')
 
 echo "== fuzz the reader"
 cmake --preset fuzz >/dev/null
