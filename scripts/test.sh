@@ -5,9 +5,15 @@ cd "$(dirname "$0")/.."
 
 bash scripts/ensure-packages.sh cmake g++ clang clang-format clang-tidy \
   libgtest-dev libclang-rt-14-dev valgrind strace binutils \
-  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 man-db dpkg-dev
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 man-db dpkg-dev mandoc \
+  groff-base
 
 sources=$(find src tests bench -name '*.cc' -o -name '*.h' -o -name '*.c' | sort)
+
+echo "== the manual page: both formatters find nothing to say"
+manual_lint=$({ mandoc -T lint -W all doc/classify.1 &&
+  groff -man -ww -z doc/classify.1; } 2>&1 || echo "(a formatter failed)")
+[[ -z $manual_lint ]] || { echo "$manual_lint" >&2; exit 1; }
 
 echo "== format"
 # shellcheck disable=SC2086
