@@ -60,7 +60,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzz_reader -j "$(nproc)"
 # New inputs go to a scratch folder; the repo keeps its small seed corpus.
 rm -rf build/fuzz/found && mkdir -p build/fuzz/found
-build/fuzz/fuzz_reader -max_total_time=30 -print_final_stats=1 \
+build/fuzz/tests/fuzz_reader -max_total_time=30 -print_final_stats=1 \
   -artifact_prefix=build/fuzz/ build/fuzz/found tests/fuzz/corpus 2>build/fuzz/fuzz.log ||
   { tail -40 build/fuzz/fuzz.log >&2; exit 1; }
 grep -E '^stat::number_of_executed_units' build/fuzz/fuzz.log
