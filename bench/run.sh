@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Measures classify against the floor (the least any program can do here) and
-# against what a user might write instead, and prints a table.
+# Measures classify against the floor (the least a C-library program can do
+# here), against the same program built over the C library, and against what
+# a user might write instead, and prints a table. Every ratio is the median of
+# ratios of runs made side by side, which holds on a shared machine whose
+# speed swings; the absolute times are for orientation only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/ensure-packages.sh cmake g++ clang strace valgrind python3 binutils \
@@ -13,6 +16,11 @@ for preset in release clang win32 win64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target classify >/dev/null
 done
+# The same program over the C library, linked statically: the release build
+# before it needed none.
+cmake -S . -B "$out/glibc" -DCMAKE_CXX_COMPILER=g++ -DCLASSIFY_TESTS=OFF \
+  -DCLASSIFY_FREESTANDING=OFF -DCLASSIFY_STATIC=ON >/dev/null
+cmake --build "$out/glibc" --target classify >/dev/null
 gcc -O2 -static -o "$out/floor" bench/floor.c
 gcc -O2 -o "$out/floor-dynamic" bench/floor.c
 gcc -O2 -o "$out/stdio" bench/stdio.c
@@ -21,25 +29,29 @@ g++ -O2 -o "$out/harness" bench/harness.cc
 python=$(python3 -c 'import sys; print(sys.executable)')
 printf '3 5 2\r\n\r\n' >"$out/input"
 
-# name, command as the harness takes it, and a dynamically linked equivalent
-# for valgrind, which sees no allocation in a static program.
+# name, command as the harness takes it, and what valgrind counts the heap
+# of (it sees no allocation in a static C-library program; the program
+# without a C library has no allocator at all, which valgrind confirms).
 programs=(
-  "classify build/release/classify build/clang/classify"
   "floor $out/floor $out/floor-dynamic"
+  "classify build/release/classify build/release/classify"
+  "classify-glibc $out/glibc/classify build/clang/classify"
   "stdio $out/stdio $out/stdio"
   "python $python,bench/classify.py $python,bench/classify.py"
 )
 
-# The native programs are timed interleaved in one loop. Python runs in a loop
-# of its own: its 30 ms runs flush the caches that whatever runs next pays for.
+# The native programs are timed interleaved in one loop, the floor first as
+# the reference of the ratios. Python runs in a loop of its own with the
+# floor: its 30 ms runs flush the caches that whatever runs next pays for.
 native=()
-for entry in "${programs[@]:0:3}"; do
+for entry in "${programs[@]:0:4}"; do
   read -r name command _ <<<"$entry"
   native+=("$name=$command")
 done
-read -r name command _ <<<"${programs[3]}"
+read -r name command _ <<<"${programs[4]}"
 "$out/harness" "$runs" "$out/input" "${native[@]}" >"$out/times"
-"$out/harness" $((runs / 10)) "$out/input" "$name=$command" >>"$out/times"
+"$out/harness" $((runs / 10)) "$out/input" "floor=$out/floor" "$name=$command" |
+  grep -v '^floor ' >>"$out/times"
 
 syscalls() {
   "$@" <"$out/input" 2>/dev/null | cat >/dev/null
@@ -56,21 +68,20 @@ stripped_size() {
   strip -o "$out/stripped" "$1" && stat -c %s "$out/stripped"
 }
 
-floor_us=$(awk '$1 == "floor" { print $2 }' "$out/times")
-echo "Median wall time of $runs runs each ($((runs / 10)) for Python), stdin and stdout pipes, $(nproc) cores, $(date -u +%F)."
+echo "Median of $runs runs each ($((runs / 10)) for Python), stdin and stdout pipes, $(nproc) cores, $(date -u +%F)."
+echo "Ratio: median over rounds of (run time / the floor's run time in the same round)."
 echo
-echo "| program | wall time per run | ratio to floor | system calls | peak RSS | heap allocations | size (stripped) |"
+echo "| program | ratio to floor | wall time per run | system calls | peak RSS | heap allocations | size (stripped) |"
 echo "|---|---|---|---|---|---|---|"
 for entry in "${programs[@]}"; do
   read -r name command dynamic <<<"$entry"
-  read -r _ us rss < <(awk -v n="$name" '$1 == n' "$out/times")
+  read -r _ us rss ratio < <(awk -v n="$name" '$1 == n' "$out/times")
   IFS=, read -r -a argv <<<"$command"
   IFS=, read -r -a dynamic_argv <<<"$dynamic"
   calls=$(syscalls "${argv[@]}")
   allocs=$(allocations "${dynamic_argv[@]}")
   if [[ $name == python ]]; then size="$(stat -c %s bench/classify.py) (script)"; else size=$(stripped_size "${argv[0]}"); fi
-  ratio=$(awk -v a="$us" -v b="$floor_us" 'BEGIN { printf "%.3f", a / b }')
-  echo "| $name | $us µs | $ratio | $calls | $rss KiB | $allocs | $size |"
+  echo "| $name | $ratio | $us µs | $calls | $rss KiB | $allocs | $size |"
 done
 
 echo
@@ -80,26 +91,38 @@ for target in win32 win64; do
   echo "classify.exe ($target, stripped): $(stat -c %s "$out/$target.exe") bytes"
 done
 
-# Skipping a 100 MB first line: both make 128-byte reads of the same file.
+# Skipping a 100 MB first line, 128 bytes a read: the program without a C
+# library against the one over it, and dd bs=128 over the same file; runs
+# side by side, median of the pairwise ratios.
 big="$out/first-line"
 if [[ ! -f $big ]]; then
   { printf '3 5 2 '; head -c 104857600 /dev/zero | tr '\0' 'x'; printf '\n\n'; } >"$big"
 fi
-median_seconds() {
-  local times=()
-  for _ in 1 2 3 4 5; do
-    local start end
-    start=$(date +%s%N)
-    "$@" <"$big" >/dev/null
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p
+microseconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@" <"$big" >/dev/null
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))
 }
-classify_us=$(median_seconds build/release/classify)
-dd_us=$(median_seconds dd bs=128 status=none)
-echo
-awk -v c="$classify_us" -v d="$dd_us" 'BEGIN {
-  mb = 104857606 / 1048576
-  printf "Skipping a 100 MB first line: classify %.0f MB/s, dd bs=128 %.0f MB/s, ratio %.2f\n",
-    mb / (c / 1e6), mb / (d / 1e6), d / c }'
+# The three take turns at going first: a run that follows another finds the
+# file's pages warmer.
+: >"$out/skip"
+for round in $(seq 21); do
+  case $((round % 3)) in
+    0) a=$(microseconds build/release/classify); b=$(microseconds "$out/glibc/classify"); c=$(microseconds dd bs=128 status=none) ;;
+    1) b=$(microseconds "$out/glibc/classify"); c=$(microseconds dd bs=128 status=none); a=$(microseconds build/release/classify) ;;
+    2) c=$(microseconds dd bs=128 status=none); a=$(microseconds build/release/classify); b=$(microseconds "$out/glibc/classify") ;;
+  esac
+  echo "$a $b $c" >>"$out/skip"
+done
+awk '{ free[NR] = $1; glibc[NR] = $2; dd[NR] = $3; a[NR] = $1 / $2; b[NR] = $1 / $3 }
+  function median(v, n,   i, j, t) {
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+    return v[int((n + 1) / 2)]
+  }
+  END {
+    n = NR; mb = 104857606 / 1048576
+    printf "Skipping a 100 MB first line: classify %.0f MB/s; time ratio to classify-glibc %.3f, to dd bs=128 %.3f (medians of %d pairs)\n",
+      mb / (median(free, n) / 1e6), median(a, n), median(b, n), n
+  }' "$out/skip"

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/ensure-packages.sh cmake g++ clang clang-format clang-tidy \
   libgtest-dev libclang-rt-14-dev valgrind strace binutils \
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 man-db dpkg-dev mandoc \
-  groff-base
+  groff-base gdb
 
 sources=$(find src tests bench -name '*.cc' -o -name '*.h' -o -name '*.c' | sort)
 
@@ -66,9 +66,13 @@ build/fuzz/tests/fuzz_reader -max_total_time=30 -print_final_stats=1 \
 grep -E '^stat::number_of_executed_units' build/fuzz/fuzz.log
 
 echo "== clang-tidy"
-# The Linux build's files, the Windows tests, and the Win32 backend parsed as
-# each Windows target.
+# The Linux build's files, the backend without a C library (configured with
+# clang for its compile commands), the Windows tests, and the Win32 backend
+# parsed as each Windows target.
+cmake -S . -B build/tidy-linux -DCMAKE_CXX_COMPILER=clang++ -DCLASSIFY_TESTS=OFF >/dev/null
 { run-clang-tidy -quiet -p build/clang -j "$(nproc)" "$PWD/(src|tests)/" &&
+  clang-tidy -quiet -p build/tidy-linux src/platform/linux/*.cc \
+    src/platform/freestanding/freestanding.cc &&
   clang-tidy -quiet -p build/windows tests/windows_test.cc &&
   bash scripts/tidy-win32.sh; } >build/clang-tidy.log 2>&1 ||
   { grep -E 'error|warning:' build/clang-tidy.log >&2; exit 1; }

@@ -239,6 +239,15 @@ std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
+std::string ReadUntilEnd(int descriptor) {
+  std::string bytes;
+  char chunk[4096];
+  for (ssize_t got; (got = read(descriptor, chunk, sizeof chunk)) > 0;) {
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
 std::string CommandOutput(const std::string& command) {
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");

@@ -79,6 +79,9 @@ class TempDir {
 
 std::string ReadFile(const std::string& path);
 
+// Everything that comes out of a descriptor until its end.
+std::string ReadUntilEnd(int descriptor);
+
 // The output of a shell command.
 std::string CommandOutput(const std::string& command);
 

@@ -1,5 +1,6 @@
 // The POSIX backend against the real kernel: descriptors, file types, the
-// synchronous reads and writes, error codes and the module lookup.
+// synchronous reads and writes, error codes and the module lookup. The same
+// tests run against the Linux backend that needs no C library.
 #include <fcntl.h>
 #include <gnu/libc-version.h>
 #include <pthread.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,15 +237,22 @@ TEST(PosixPlatformTest, FindsTheModuleThatHoldsAnAddress) {
   char own[4096];
   ASSERT_EQ(ModuleFileName(0, own, sizeof own, &length), kNoError);
   EXPECT_STREQ(path, own);  // the program itself
-  EXPECT_NE(std::string(path).find("posix_platform_tests"), std::string::npos);
+  EXPECT_EQ(std::string(path), std::filesystem::read_symlink("/proc/self/exe"));
 
-  // A shared library is a module of its own, named by its path.
   auto in_libc = reinterpret_cast<std::uintptr_t>(&gnu_get_libc_version);
   std::uintptr_t libc_base = 0;
+#if CLASSIFY_PROGRAM_IS_THE_ONLY_MODULE
+  // Without a C library the program knows no module but itself.
+  EXPECT_FALSE(ModuleBaseOf(in_libc, &libc_base));
+  EXPECT_EQ(ModuleFileName(base + 1, path, sizeof path, &length),
+            kModuleNotFound);
+#else
+  // A shared library is a module of its own, named by its path.
   ASSERT_TRUE(ModuleBaseOf(in_libc, &libc_base));
   EXPECT_NE(libc_base, base);
   ASSERT_EQ(ModuleFileName(libc_base, path, sizeof path, &length), kNoError);
   EXPECT_NE(std::string(path).find("libc"), std::string::npos) << path;
+#endif
 
   EXPECT_FALSE(ModuleBaseOf(16, &base));  // nothing is loaded there
 

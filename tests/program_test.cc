@@ -198,11 +198,7 @@ TEST(ProgramTest, PipeGetsAllOutputAtExitOnly) {
   EXPECT_EQ(poll(&ready, 1, 300), 0) << "nothing is written before the end";
   ASSERT_EQ(write(in[1], "\n", 1), 1);
   close(in[1]);
-  std::string output;
-  char chunk[256];
-  for (ssize_t got; (got = read(out[0], chunk, sizeof chunk)) > 0;) {
-    output.append(chunk, static_cast<std::size_t>(got));
-  }
+  std::string output = ReadUntilEnd(out[0]);
   close(out[0]);
   EXPECT_EQ(output, "2Kvadratna\r\n");
   EXPECT_EQ(ExitCode(child), 0);
@@ -241,11 +237,7 @@ TEST(ProgramTest, WaitingOutputReachesStandardOutputBeforeTheReport) {
   pid_t child = Start(input, out[1], out[1]);
   close(input);
   close(out[1]);
-  std::string combined;
-  char chunk[256];
-  for (ssize_t got; (got = read(out[0], chunk, sizeof chunk)) > 0;) {
-    combined.append(chunk, static_cast<std::size_t>(got));
-  }
+  std::string combined = ReadUntilEnd(out[0]);
   close(out[0]);
   EXPECT_EQ(ExitCode(child), 1);
   EXPECT_TRUE(std::regex_match(
@@ -481,11 +473,7 @@ TEST(ProgramTest, AProgramReplacedWhileItWaitsKeepsItsNameAndMessages) {
   std::filesystem::copy_file(kProgram, program);
   ASSERT_EQ(write(in.write(), "x 2 3\n\n", 7), 7);
   in.CloseWrite();
-  std::string combined;
-  char chunk[256];
-  for (ssize_t got; (got = read(out.read(), chunk, sizeof chunk)) > 0;) {
-    combined.append(chunk, static_cast<std::size_t>(got));
-  }
+  std::string combined = ReadUntilEnd(out.read());
   EXPECT_EQ(ExitCode(child), 1);
   EXPECT_TRUE(std::regex_match(
       combined,
@@ -534,6 +522,95 @@ TEST(ProgramTest, NoFunctionOfOursNeedsMuchStack) {
   }
   EXPECT_FALSE(function.empty());
 }
+
+TEST(ProgramTest, ASignalSentWhileItWaitsChangesNothing) {
+  // SIGFPE from another process is no division fault: the program goes on
+  // waiting, however often it comes.
+  Pipe in;
+  Pipe out;
+  const int sources[3] = {in.read(), out.write(), out.write()};
+  pid_t child = StartChild(kProgram, sources);
+  in.CloseRead();
+  out.CloseWrite();
+  // Wait until it waits in its first read (system call 0 on x86-64, 3 on
+  // i386).
+  std::string syscall = "/proc/" + std::to_string(child) + "/syscall";
+  for (int i = 0; i < 500; ++i) {
+    std::string now = ReadFile(syscall);
+    if (now.rfind("0 0x0,", 0) == 0 || now.rfind("3 0x0,", 0) == 0) break;
+    usleep(10000);
+  }
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(kill(child, SIGFPE), 0);
+    usleep(20000);
+  }
+  ASSERT_EQ(write(in.write(), "3 5 2\n\n", 7), 7);
+  in.CloseWrite();
+  std::string output = ReadUntilEnd(out.read());
+  EXPECT_EQ(ExitCode(child), 0);
+  EXPECT_EQ(output, "2Kvadratna\r\n");
+}
+
+#if CLASSIFY_WITHOUT_C_LIBRARY
+TEST(ProgramTest, NeedsNothingAtStartUpThatIsNotThere) {
+  // Without a C library nothing would load an interpreter, set up
+  // thread-local storage or run constructors, and nothing may be left to
+  // link: such a program would crash, or run with data silently zero.
+  std::string segments = CommandOutput("readelf -lW '" + kProgram + "'");
+  EXPECT_EQ(segments.find("INTERP"), std::string::npos) << segments;
+  EXPECT_EQ(segments.find("TLS"), std::string::npos) << segments;
+  std::string sections = CommandOutput("readelf -SW '" + kProgram + "'");
+  for (const char* section :
+       {".interp", ".init_array", ".fini_array", ".preinit_array", ".ctors",
+        ".dtors", ".tdata", ".tbss"}) {
+    EXPECT_EQ(sections.find(std::string(section) + " "), std::string::npos)
+        << section;
+  }
+  EXPECT_EQ(CommandOutput("nm -u '" + kProgram + "'"), "");
+  // It is loaded at a random address, and nothing would relocate a pointer
+  // held in its data: there may be none.
+  std::string relocations = CommandOutput("readelf -rW '" + kProgram + "'");
+  EXPECT_EQ(relocations.find("R_X86_64"), std::string::npos) << relocations;
+}
+
+TEST(ProgramTest, ADebuggerFollowsTheDivisionFaultBackToTheStart) {
+  // From the report, through the signal frame, to the division and on to the
+  // entry point, where the call chain ends.
+  TempDir dir;
+  std::string input = dir.Write("input", "1 2 0\n\n");
+  std::string trace = CommandOutput(
+      "gdb -batch -nx -ex 'handle SIGFPE nostop noprint pass' "
+      "-ex 'break classify::ReportDivisionFault' -ex 'run < " +
+      input + "' -ex 'bt' '" + kProgram + "' 2>&1");
+  std::vector<std::string> frames;
+  std::istringstream lines(trace);
+  std::smatch frame;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_search(line, frame,
+                          std::regex(R"(^#\d+ +(?:0x[0-9a-f]+ in )?(\S+))"))) {
+      frames.push_back(frame[1]);
+    }
+  }
+  // In this order, with inlined frames between them, and nothing after the
+  // entry point.
+  const std::vector<std::string> expected = {"classify::ReportDivisionFault",
+                                             "<signal",
+                                             "classify::(anonymous",
+                                             "classify::MainRoutine",
+                                             "classify::StartProgram",
+                                             "classify_start_linux",
+                                             "_start"};
+  std::size_t next = 0;
+  for (const std::string& name : frames) {
+    if (next < expected.size() && name.rfind(expected[next], 0) == 0) ++next;
+  }
+  EXPECT_EQ(next, expected.size()) << trace;
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back(), "_start") << trace;
+  EXPECT_NE(trace.find("Quotient"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("Backtrace stopped"), std::string::npos) << trace;
+}
+#endif
 
 }  // namespace
 }  // namespace classify::test

@@ -11,8 +11,10 @@
 namespace classify {
 namespace {
 
-constexpr std::string_view kSquare = "Kvadratna";
-constexpr std::string_view kOblong = "pryamokutna";
+// Arrays, not views: a constant that holds a pointer would need relocating
+// when the program is loaded at a random address.
+constexpr char kSquare[] = "Kvadratna";
+constexpr char kOblong[] = "pryamokutna";
 
 // Divides in the processor, so that a zero divisor faults there and is
 // reported at this instruction. The sanitizers must not report it first.
@@ -66,7 +68,9 @@ void MainRoutine(Process& process) {
 }
 
 // The one run of the program, and the entries the platform calls into it.
-Process g_process;
+// Initialised by the compiler, not by code at start-up: without a C library
+// nothing would run that code.
+constinit Process g_process = {};
 
 void StartProgram() {
   MainRoutine(g_process);

@@ -20,8 +20,10 @@
 
 namespace classify {
 
-inline constexpr std::string_view kInOutErrorClass = "EInOutError";
-inline constexpr std::string_view kDivByZeroClass = "EDivByZero";
+// Arrays, not views: a constant that holds a pointer would need relocating
+// when the program is loaded at a random address.
+inline constexpr char kInOutErrorClass[] = "EInOutError";
+inline constexpr char kDivByZeroClass[] = "EDivByZero";
 
 // Returns when no I/O code is pending. Otherwise takes the code and reports it
 // as an EInOutError at the address just after this call.

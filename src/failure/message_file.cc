@@ -9,7 +9,9 @@
 namespace classify {
 namespace {
 
-constexpr std::string_view kKeys[kMessageCount] = {
+// Rows of a fixed width: a table that holds no pointers needs no relocating
+// when the program is loaded at a random address.
+constexpr char kKeys[kMessageCount][24] = {
     "file-not-found",        "invalid-filename", "too-many-open-files",
     "file-access-denied",    "read-beyond-end",  "disk-full",
     "invalid-numeric-input", "io-error",         "division-by-zero",
@@ -37,10 +39,13 @@ void TakeLine(std::string_view line, MessageTexts* texts) {
   if (line.empty() || line.front() == '#') return;
   std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) return;
-  const auto* key = std::find(std::begin(kKeys), std::end(kKeys),
-                              std::string_view(line.data(), equals));
+  std::string_view name(line.data(), equals);
+  const auto* key =
+      std::find_if(std::begin(kKeys), std::end(kKeys),
+                   [&](const char* known) { return name == known; });
   if (key == std::end(kKeys)) return;
-  std::string_view& slot = texts->text[key - std::begin(kKeys)];
+  auto index = static_cast<std::size_t>(key - std::begin(kKeys));
+  std::string_view& slot = texts->text[index];
   std::string_view text = line;
   text.remove_prefix(equals + 1);
   if (text.size() > kMessageTextLimit) {
@@ -48,7 +53,7 @@ void TakeLine(std::string_view line, MessageTexts* texts) {
   }
   if (!slot.empty() || !IsPlainText(text)) return;
   // Without its "%d" the text would hide the code.
-  if (*key == kKeys[static_cast<std::size_t>(MessageKey::kIoErrorText)] &&
+  if (index == static_cast<std::size_t>(MessageKey::kIoErrorText) &&
       text.find("%d") == std::string_view::npos) {
     return;
   }

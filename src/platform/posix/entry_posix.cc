@@ -12,7 +12,11 @@ void OnArithmeticFault(int signal_number, siginfo_t* info, void* /*context*/) {
   if (info->si_code == FPE_INTDIV) {
     ReportDivisionFault(reinterpret_cast<std::uintptr_t>(info->si_addr));
   }
-  // Not a division by zero: let the default action end the process.
+  // Sent by another process, not a fault: nothing to report, and the call it
+  // interrupted is made again.
+  if (info->si_code <= 0) return;
+  // Any other fault would come back at once: let the default action end the
+  // process.
   ::signal(signal_number, SIG_DFL);
 }
 

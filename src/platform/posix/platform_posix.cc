@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/error_from_errno.h"
+#include "platform/posix/program_file.h"
 
 namespace classify::platform {
 namespace {
@@ -155,30 +156,15 @@ char g_program_path[4096];
 // program was started by still names it.
 std::string_view ProgramPath() {
   ssize_t length =
-      readlink("/proc/self/exe", g_program_path, sizeof g_program_path);
+      readlink(kProgramLink, g_program_path, sizeof g_program_path);
   if (length > 0 && static_cast<std::size_t>(length) < sizeof g_program_path) {
-    std::string_view path(g_program_path, static_cast<std::size_t>(length));
-    // So the kernel names a file replaced while the program runs, as by an
-    // upgrade under a waiting program.
-    constexpr std::string_view kDeleted = " (deleted)";
-    if (path.ends_with(kDeleted)) path.remove_suffix(kDeleted.size());
-    return path;
+    return FileOfProgramLink(
+        {g_program_path, static_cast<std::size_t>(length)});
   }
   // The auxiliary vector holds the address as an integer.
   // NOLINTNEXTLINE(performance-no-int-to-ptr)
   const auto* started_by = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
   return started_by == nullptr ? std::string_view() : started_by;
-}
-
-ErrorCode CopyPath(std::string_view source, char* path, std::uint32_t size,
-                   std::uint32_t* length) {
-  if (size == 0) return kInsufficientBuffer;
-  bool cut = source.size() > size - 1;
-  if (cut) source.remove_suffix(source.size() - (size - 1));
-  for (std::size_t i = 0; i < source.size(); ++i) path[i] = source[i];
-  path[source.size()] = '\0';
-  *length = static_cast<std::uint32_t>(source.size());
-  return cut ? kInsufficientBuffer : kNoError;
 }
 
 }  // namespace
