@@ -179,6 +179,16 @@ void ConvertToOemCodePage(char* text) {
   }
 }
 
+Arguments ProgramArguments() {
+  if (state.arguments.empty()) return {0, {}};
+  return {static_cast<std::uint32_t>(state.arguments.size()),
+          state.arguments.front()};
+}
+
+std::string_view SystemHelpOption() {
+  return "/?";
+}
+
 void EndProcess(std::int32_t exit_code) {
   state.calls.push_back("End(" + std::to_string(exit_code) + ")");
   state.exit_code = exit_code;

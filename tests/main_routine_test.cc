@@ -187,5 +187,36 @@ TEST_F(MainRoutineTest, BadNumberStillReadsTheRestOfTheLine) {
   EXPECT_EQ(state.reads.size(), 1U);
 }
 
+TEST_F(MainRoutineTest, ALoneHelpOrVersionIsAnsweredAndAnythingElseIgnored) {
+  struct Case {
+    std::string option;
+    int exit_code;  // -1: returns, to read numbers as always
+    std::string starts;
+  };
+  const Case cases[] = {
+      {"--help", 0, "Usage: classify\r\n"},
+      {"/?", 0, "Usage: classify\r\n"},  // the system's own help option
+      {"--version", 0, "classify " CLASSIFY_VERSION "\r\n"},
+      {"--Help", -1, ""},
+      {"-h", -1, ""},
+      {"--versions", -1, ""},
+      {"", -1, ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EXPECT_EQ(fake::RunProgram([&] { AnswerOption(process, c.option); }),
+              c.exit_code)
+        << c.option;
+    std::string written = fake::WrittenTo(kOutput);
+    EXPECT_EQ(written.substr(0, c.starts.size()), c.starts) << c.option;
+    if (c.exit_code == -1) {
+      EXPECT_TRUE(state.calls.empty()) << c.option;
+    } else {
+      EXPECT_EQ(written.substr(written.size() - 2), "\r\n") << c.option;
+      EXPECT_EQ(fake::WrittenTo(kError), "") << c.option;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace classify

@@ -301,6 +301,37 @@ TEST(ProgramTest, DividesInTheProcessor) {
 }
 #endif
 
+TEST(ProgramTest, AnswersALoneHelpOrVersionAndIgnoresOtherArguments) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;  // what it starts with
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: classify\r\n"},
+      {{"--version"}, "classify " CLASSIFY_VERSION "\r\n"},
+      // Anything else changes nothing: the numbers are read as always.
+      {{"--help", "extra"}, "2Kvadratna\r\n"},
+      {{"--version", "--help"}, "2Kvadratna\r\n"},
+      {{"-h"}, "2Kvadratna\r\n"},
+      {{"/?"}, "2Kvadratna\r\n"},  // Windows' own, not Linux's
+      {{""}, "2Kvadratna\r\n"},
+  };
+  for (const Case& c : cases) {
+    ChildOptions options;
+    options.input = "3 5 2\n\n";
+    options.arguments = c.arguments;
+    ChildResult result = RunChild(kProgram, options);
+    EXPECT_EQ(result.exit_code, 0) << c.arguments[0];
+    EXPECT_EQ(result.out.substr(0, c.output.size()), c.output)
+        << c.arguments[0];
+    EXPECT_EQ(result.err, "") << c.arguments[0];
+  }
+  ChildOptions options;
+  options.arguments = {"--help"};
+  std::string usage = RunChild(kProgram, options).out;
+  EXPECT_NE(usage.find("--version  show the version\r\n"), std::string::npos);
+}
+
 TEST(ProgramTest, ReadsAsTheInputNeedsAndWritesAPipeOnce) {
   struct Case {
     std::string input;

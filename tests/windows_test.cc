@@ -146,6 +146,34 @@ TEST(WindowsTest, ReportsInTheLanguageOfAFileBesideTheProgram) {
   }
 }
 
+TEST(WindowsTest, AnswersALoneHelpOrVersionFromItsCommandLine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;  // what it starts with
+  };
+  const Case cases[] = {
+      {{"--version"}, "classify " CLASSIFY_VERSION "\r\n"},
+      {{"/?"}, "Usage: classify\r\n"},
+      {{"--help"}, "Usage: classify\r\n"},
+      {{"--help", "extra"}, "2Kvadratna\r\n"},
+      {{"-h"}, "2Kvadratna\r\n"},
+  };
+  for (const Target& target : kTargets) {
+    if (target.exe != kWin64) continue;  // the one Wine runs
+    for (const Case& c : cases) {
+      ChildOptions options;
+      options.input = "3 5 2\n\n";
+      options.arguments = {target.exe};
+      options.arguments.insert(options.arguments.end(), c.arguments.begin(),
+                               c.arguments.end());
+      ChildResult result = RunChild(kWine, options);
+      EXPECT_EQ(result.exit_code, 0) << c.arguments[0];
+      EXPECT_EQ(result.out.substr(0, c.output.size()), c.output)
+          << c.arguments[0];
+    }
+  }
+}
+
 // The disassembly of one function of an executable.
 std::string Disassembly(const Target& target, const std::string& function) {
   return test::Disassembly(target.tools + "objdump", target.exe, function);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/error_codes.h"
 
@@ -60,6 +61,19 @@ bool IsLeadByte(std::uint8_t byte);
 
 // Converts a zero-terminated text in place from the ANSI to the OEM code page.
 void ConvertToOemCodePage(char* text);
+
+// The arguments the program was started with, after its own name: how many
+// there are, and the first (empty when there is none).
+struct Arguments {
+  std::uint32_t count;
+  std::string_view first;
+};
+
+Arguments ProgramArguments();
+
+// The system's own way to ask a program for help, besides "--help": "/?" on
+// Windows.
+std::string_view SystemHelpOption();
 
 [[noreturn]] void EndProcess(std::int32_t exit_code);
 

@@ -9,6 +9,7 @@
 #include "platform/linux/startup.h"
 #include "platform/linux/system_call.h"
 #include "platform/platform.h"
+#include "platform/posix/arguments.h"
 
 // The kernel starts the process here with the stack holding the argument
 // count, the arguments, the environment and the auxiliary vector. The frame
@@ -92,6 +93,8 @@ void SetUpSignals() {
 }  // namespace classify::platform
 
 extern "C" void classify_start_linux(std::uintptr_t* stack) {
+  classify::platform::g_argument_count = static_cast<int>(stack[0]);
+  classify::platform::g_argument_values = reinterpret_cast<char**>(stack + 1);
   // Past the arguments and the environment, each ended by a null.
   std::uintptr_t* at = stack + 1 + stack[0] + 1;
   while (*at != 0) ++at;

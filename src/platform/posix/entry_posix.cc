@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/posix/arguments.h"
 
 namespace classify::platform {
 namespace {
@@ -35,7 +36,9 @@ void SetUpSignals() {
 }  // namespace
 }  // namespace classify::platform
 
-int main() {
+int main(int argc, char** argv) {
+  classify::platform::g_argument_count = argc;
+  classify::platform::g_argument_values = argv;
   classify::platform::SetUpSignals();
   classify::StartProgram();
 }

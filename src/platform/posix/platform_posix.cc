@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/posix/arguments.h"
 #include "platform/posix/error_from_errno.h"
 #include "platform/posix/program_file.h"
 
@@ -199,6 +200,17 @@ bool IsLeadByte(std::uint8_t /*byte*/) {
 }
 
 void ConvertToOemCodePage(char* /*text*/) {}
+
+int g_argument_count = 0;
+char** g_argument_values = nullptr;
+
+Arguments ProgramArguments() {
+  return ArgumentsOf(g_argument_count, g_argument_values);
+}
+
+std::string_view SystemHelpOption() {
+  return "--help";
+}
 
 void EndProcess(std::int32_t exit_code) {
   _exit(exit_code);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/win32/command_line.h"
 
 namespace classify::platform {
 namespace {
@@ -113,6 +114,14 @@ bool IsLeadByte(std::uint8_t byte) {
 
 void ConvertToOemCodePage(char* text) {
   CharToOemA(text, text);
+}
+
+Arguments ProgramArguments() {
+  return ArgumentsOf(GetCommandLineA());
+}
+
+std::string_view SystemHelpOption() {
+  return "/?";
 }
 
 void EndProcess(std::int32_t exit_code) {
