@@ -2,11 +2,15 @@
 # Installs what the tests need, builds every target and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Every file the builds stamp carries the commit's time, so that the same
+# commit gives the same bytes.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 0)
+export SOURCE_DATE_EPOCH
 
 bash scripts/ensure-packages.sh cmake g++ clang clang-format clang-tidy \
   libgtest-dev libclang-rt-14-dev valgrind strace binutils \
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 man-db dpkg-dev mandoc \
-  groff-base gdb
+  groff-base gdb lintian
 
 sources=$(find src tests bench -name '*.cc' -o -name '*.h' -o -name '*.c' | sort)
 
@@ -33,7 +37,7 @@ for preset in win64 win32 windows; do
 done
 ctest --preset windows
 
-echo "== packages: the .deb installed into a scratch root, the Windows zip"
+echo "== packages: the .deb installed into a scratch root and linted, the Windows zip"
 cpack --preset deb >/dev/null
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -41,12 +45,48 @@ dpkg-deb -x build/release/classify_*.deb "$root"
 printf '3 5 2\r\n\r\n' | "$root/usr/bin/classify" | cmp - <(printf '2Kvadratna\r\n')
 man -l "$root/usr/share/man/man1/classify.1.gz" >"$root/manual" 2>&1
 grep -q 'EXIT STATUS' "$root/manual"
+test -f "$root/usr/share/doc/classify/copyright"
+lintian --allow-root --fail-on error,warning build/release/classify_*.deb
 cpack --preset windows >/dev/null
 cmake -E tar tf build/windows/classify-*-windows.zip >"$root/zip"
-grep -qx 'win32/classify.exe' "$root/zip"
-grep -qx 'win64/classify.exe' "$root/zip"
-grep -qx 'LICENSE' "$root/zip"
-test -f "$root/usr/share/doc/classify/LICENSE"
+for file in win32/classify.exe win64/classify.exe LICENSE README.txt \
+  examples/uk/classify.messages; do
+  grep -qx "classify-1.0.0/$file" "$root/zip" || { echo "zip lacks $file" >&2; exit 1; }
+done
+# The README for Windows users has their line ends, and only those.
+mkdir "$root/unzipped"
+(cd "$root/unzipped" && cmake -E tar xf "$OLDPWD"/build/windows/classify-*-windows.zip)
+readme="$root/unzipped/classify-1.0.0/README.txt"
+[[ $(grep -c $'\r$' "$readme") -eq $(wc -l <"$readme") ]]
+
+echo "== the same commit built again in another folder gives the same bytes"
+again="$root/again/classify"
+mkdir -p "$again"
+git ls-files -co --exclude-standard | tar cf - -T - | tar xf - -C "$again"
+(
+  cd "$again"
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target classify -j "$(nproc)" >/dev/null
+  cpack --preset deb >/dev/null
+  for preset in win32 win64; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$(nproc)" >/dev/null
+  done
+  cmake --preset windows >/dev/null
+  cpack --preset windows >/dev/null
+)
+same() { cmp "$1" "$again/$1" || { echo "differs between two builds: $1" >&2; exit 1; }; }
+strip -o "$root/one" build/release/classify
+strip -o "$root/two" "$again/build/release/classify"
+cmp "$root/one" "$root/two"
+same build/release/classify_1.0.0_amd64.deb
+same build/windows/classify-1.0.0-windows.zip
+for target in win32 win64; do
+  tools=$([[ $target == win32 ]] && echo i686 || echo x86_64)-w64-mingw32
+  "$tools-strip" -o "$root/one.exe" "build/$target/classify.exe"
+  "$tools-strip" -o "$root/two.exe" "$again/build/$target/classify.exe"
+  cmp "$root/one.exe" "$root/two.exe"
+done
 
 echo "== a first build: plain configure without GoogleTest, then install"
 cmake -S . -B build/plain -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null

@@ -309,6 +309,48 @@ TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
   }
 }
 
+// The value of a key in an executable's version resource: the key, its
+// terminating zero and padding in UTF-16, then the value.
+std::string VersionValue(const std::string& exe, const std::string& key) {
+  auto utf16 = [](const std::string& text) {
+    std::string wide;
+    for (char byte : text) wide += std::string{byte, '\0'};
+    return wide;
+  };
+  std::string bytes = ReadFile(exe);
+  std::size_t at = bytes.find(utf16(key) + std::string(2, '\0'));
+  if (at == std::string::npos) return "";
+  at += 2 * key.size() + 2;
+  while (at + 1 < bytes.size() && bytes[at] == '\0' && bytes[at + 1] == '\0') {
+    at += 2;
+  }
+  std::string value;
+  for (; at + 1 < bytes.size() && (bytes[at] != '\0' || bytes[at + 1] != '\0');
+       at += 2) {
+    value += bytes[at];
+  }
+  return value;
+}
+
+TEST(WindowsTest, ExecutablesCarryTheirVersionAndManifest) {
+  for (const Target& target : kTargets) {
+    EXPECT_EQ(VersionValue(target.exe, "FileVersion"), CLASSIFY_VERSION);
+    EXPECT_EQ(VersionValue(target.exe, "ProductVersion"), CLASSIFY_VERSION);
+    EXPECT_EQ(VersionValue(target.exe, "ProductName"), "classify");
+    EXPECT_EQ(VersionValue(target.exe, "OriginalFilename"), "classify.exe");
+    EXPECT_NE(VersionValue(target.exe, "FileDescription"), "");
+    EXPECT_NE(VersionValue(target.exe, "LegalCopyright").find("MIT"),
+              std::string::npos);
+    // Run as the user who starts it; the manifest is the one Windows reads
+    // when it creates the process.
+    std::string bytes = ReadFile(target.exe);
+    EXPECT_NE(bytes.find(R"(requestedExecutionLevel level="asInvoker")"),
+              std::string::npos)
+        << target.exe;
+    EXPECT_NE(bytes.find("<supportedOS Id="), std::string::npos) << target.exe;
+  }
+}
+
 }  // namespace
 }  // namespace classify::test
 
