@@ -30,11 +30,12 @@ for preset in release clang sanitize; do
   ctest --preset "$preset" -j "$(nproc)"
 done
 
-echo "== Windows executables, the 64-bit one under Wine"
+echo "== Windows executables under Wine, the 32-bit one in QEMU"
 for preset in win64 win32 windows; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)"
 done
+bash scripts/wine32.sh build/wine32
 ctest --preset windows
 
 echo "== packages: the .deb installed into a scratch root and linted, the Windows zip"

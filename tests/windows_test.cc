@@ -1,5 +1,7 @@
-// The Windows executables: the 64-bit one run for real under Wine with the
-// same cases as the Linux build, and both inspected as built.
+// The Windows executables, run for real under Wine with the same cases as the
+// Linux build and inspected as built: the 64-bit one under Wine's 64-bit
+// loader, the 32-bit one under Wine's 32-bit loader in QEMU's user-mode
+// emulation (scripts/wine32.sh sets it up).
 //
 // Wine is not Windows. Where it differs (a closed descriptor becomes a handle
 // that fails, a pipe without reader gives 233), the program's own part is
@@ -27,6 +29,7 @@ namespace {
 const std::string kWin64 = CLASSIFY_WIN64_EXE;
 const std::string kWin32 = CLASSIFY_WIN32_EXE;
 const std::string kWine = CLASSIFY_WINE;
+const std::string kWine32 = CLASSIFY_WINE32;  // the runner wine32.sh made
 const std::string kWineServer = CLASSIFY_WINESERVER;
 const std::string kSourceDir = CLASSIFY_SOURCE_DIR;
 
@@ -34,12 +37,18 @@ struct Target {
   std::string exe;
   std::string tools;  // prefix of the cross binutils
   std::uint64_t image_base;
+  std::string wine;  // what runs it
 };
 
 const Target kTargets[] = {
-    {kWin64, "x86_64-w64-mingw32-", 0x140000000},
-    {kWin32, "i686-w64-mingw32-", 0x400000},
+    {kWin64, "x86_64-w64-mingw32-", 0x140000000, kWine},
+    {kWin32, "i686-w64-mingw32-", 0x400000, kWine32},
 };
+
+// The 32-bit runner's own prefix, beside it.
+std::string Wine32Prefix() {
+  return std::filesystem::path(kWine32).parent_path() / "prefix";
+}
 
 // One Wine prefix and one wineserver for the whole batch: a cold start takes
 // seconds, a warm one a fraction of that.
@@ -51,32 +60,58 @@ class WineEnvironment : public ::testing::Environment {
     setenv("WINEDEBUG", "-all", 1);
     // The code pages follow the locale: ANSI 1252 and OEM 437 under this one.
     setenv("LC_ALL", "C.UTF-8", 1);
+    ASSERT_TRUE(std::filesystem::exists(kWine32))
+        << kWine32 << " is missing: run bash scripts/wine32.sh "
+        << std::filesystem::path(kWine32).parent_path();
     // Wine's own processes outlive a run: they must not hold our pipes.
     const std::string quiet = " </dev/null >/dev/null 2>&1";
-    ASSERT_EQ(std::system((kWineServer + " -p" + quiet).c_str()), 0);
-    // The first start sets up the prefix. Empty input ends in a report.
-    int first = std::system((kWine + " '" + kWin64 + "'" + quiet).c_str());
-    ASSERT_TRUE(WIFEXITED(first) && WEXITSTATUS(first) == 1) << first;
+    for (std::string server : Servers()) {
+      server += " -p";
+      server += quiet;
+      ASSERT_EQ(std::system(server.c_str()), 0) << server;
+    }
+    // The first start sets up the 64-bit prefix, and warms up both. Empty
+    // input ends in a report.
+    for (const Target& target : kTargets) {
+      int first =
+          std::system((target.wine + " '" + target.exe + "'" + quiet).c_str());
+      ASSERT_TRUE(WIFEXITED(first) && WEXITSTATUS(first) == 1)
+          << target.exe << " " << first;
+    }
   }
   void TearDown() override {
-    static_cast<void>(
-        std::system((kWineServer + " -k </dev/null >/dev/null 2>&1").c_str()));
+    for (const std::string& server : Servers()) {
+      static_cast<void>(
+          std::system((server + " -k </dev/null >/dev/null 2>&1").c_str()));
+    }
     prefix_.reset();
   }
 
  private:
+  // The wineserver commands of the two prefixes: the batch's own (in the
+  // environment) and the 32-bit runner's.
+  static std::vector<std::string> Servers() {
+    std::string wine32 = "WINEPREFIX='";
+    wine32 += Wine32Prefix();
+    wine32 += "' ";
+    wine32 += kWineServer;
+    return {kWineServer, wine32};
+  }
+
   std::unique_ptr<TempDir> prefix_;
 };
 
-ChildResult RunUnderWine(const std::string& input, Stream in = Stream::kPipe,
-                         Stream out = Stream::kPipe,
-                         const std::string& exe = kWin64) {
+// Runs the target's executable, or a copy of it at exe.
+ChildResult RunUnderWine(const Target& target, const std::string& input,
+                         Stream in = Stream::kPipe, Stream out = Stream::kPipe,
+                         const std::string& exe = "") {
   ChildOptions options;
   options.input = input;
   options.in = in;
   options.out = out;
-  options.arguments = {exe};
-  return RunChild(kWine, options);
+  options.arguments = {exe.empty() ? target.exe : exe};
+  options.timeout_seconds = 60;
+  return RunChild(target.wine, options);
 }
 
 bool IsReport(const ChildResult& result, const std::string& class_name,
@@ -88,13 +123,15 @@ bool IsReport(const ChildResult& result, const std::string& class_name,
 }
 
 TEST(WindowsTest, WritesTheQuotientAndItsWordThroughPipesAndFiles) {
-  for (Stream in : {Stream::kPipe, Stream::kFile}) {
-    for (Stream out : {Stream::kPipe, Stream::kFile}) {
-      for (const Row& row : kRows) {
-        ChildResult result = RunUnderWine(row.input, in, out);
-        EXPECT_EQ(result.exit_code, 0) << row.input;
-        EXPECT_EQ(result.out, row.output) << row.input;
-        EXPECT_EQ(result.err, "") << row.input;
+  for (const Target& target : kTargets) {
+    for (Stream in : {Stream::kPipe, Stream::kFile}) {
+      for (Stream out : {Stream::kPipe, Stream::kFile}) {
+        for (const Row& row : kRows) {
+          ChildResult result = RunUnderWine(target, row.input, in, out);
+          EXPECT_EQ(result.exit_code, 0) << target.exe << row.input;
+          EXPECT_EQ(result.out, row.output) << target.exe << row.input;
+          EXPECT_EQ(result.err, "") << target.exe << row.input;
+        }
       }
     }
   }
@@ -102,47 +139,61 @@ TEST(WindowsTest, WritesTheQuotientAndItsWordThroughPipesAndFiles) {
 
 TEST(WindowsTest, ReportsBothFailuresByteForByte) {
   const std::size_t name = std::string("classify.exe").size();
-  for (const char* input : kDivisionByZeroInputs) {
-    ChildResult result = RunUnderWine(input);
-    EXPECT_TRUE(IsReport(result, "EDivByZero", "Division by zero\\."))
-        << input << result.err;
-    EXPECT_EQ(result.err.size(), 67 + name) << input;
-    EXPECT_EQ(result.out, "") << input;
-  }
-  for (const char* input : kBadNumberInputs) {
-    ChildResult result = RunUnderWine(input);
-    EXPECT_TRUE(IsReport(result, "EInOutError", "Invalid numeric input\\."))
-        << input << result.err;
-    EXPECT_EQ(result.err.size(), 73 + name) << input;
-    EXPECT_EQ(result.out, "") << input;
+  for (const Target& target : kTargets) {
+    for (const char* input : kDivisionByZeroInputs) {
+      ChildResult result = RunUnderWine(target, input);
+      EXPECT_TRUE(IsReport(result, "EDivByZero", "Division by zero\\."))
+          << target.exe << input << result.err;
+      EXPECT_EQ(result.err.size(), 67 + name) << target.exe << input;
+      EXPECT_EQ(result.out, "") << target.exe << input;
+    }
+    for (const char* input : kBadNumberInputs) {
+      ChildResult result = RunUnderWine(target, input);
+      EXPECT_TRUE(IsReport(result, "EInOutError", "Invalid numeric input\\."))
+          << target.exe << input << result.err;
+      EXPECT_EQ(result.err.size(), 73 + name) << target.exe << input;
+      EXPECT_EQ(result.out, "") << target.exe << input;
+    }
   }
 }
 
 TEST(WindowsTest, FailingStreamsAreReportedWithTheirCode) {
-  for (const StreamFailure& c : kStreamFailures) {
-    ChildResult result = RunUnderWine("3 5 2\r\n\r\n", c.in, c.out);
-    EXPECT_TRUE(IsReport(result, "EInOutError", c.under_wine))
-        << c.name << ": " << result.exit_code << " " << result.err;
-    EXPECT_EQ(result.out, "") << c.name;
+  for (const Target& target : kTargets) {
+    for (const StreamFailure& c : kStreamFailures) {
+      ChildResult result = RunUnderWine(target, "3 5 2\r\n\r\n", c.in, c.out);
+      // Wine's 32-bit loader hands a closed standard input over as one that
+      // is at its end: the program then reads three zeros, as it must.
+      if (target.exe == kWin32 && c.in == Stream::kClosed) {
+        EXPECT_TRUE(IsReport(result, "EDivByZero", "Division by zero\\."))
+            << result.err;
+        continue;
+      }
+      EXPECT_TRUE(IsReport(result, "EInOutError", c.under_wine))
+          << target.exe << " " << c.name << ": " << result.exit_code << " "
+          << result.err;
+      EXPECT_EQ(result.out, "") << target.exe << " " << c.name;
+    }
   }
 }
 
 TEST(WindowsTest, ReportsInTheLanguageOfAFileBesideTheProgram) {
-  TempDir dir;
-  std::string exe = dir.path() + "/classify.exe";
-  std::filesystem::copy_file(kWin64, exe);
-  // ANSI text, converted to the OEM code page with the rest of the report:
-  // the u with diaeresis is 0xFC in one and 0x81 in the other.
-  static_cast<void>(dir.Write(
-      "classify.messages",
-      MessagesFile({"Ung\xFCltige Zahl", "Division durch Null"}, "\r\n")));
-  for (const Row& c : TranslatedReports(
-           {"Ung\x81ltige Zahl", "Division durch Null"}, "classify\\.exe")) {
-    ChildResult result =
-        RunUnderWine(c.input, Stream::kPipe, Stream::kPipe, exe);
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_TRUE(std::regex_match(result.err, std::regex(c.output)))
-        << result.err;
+  for (const Target& target : kTargets) {
+    TempDir dir;
+    std::string exe = dir.path() + "/classify.exe";
+    std::filesystem::copy_file(target.exe, exe);
+    // ANSI text, converted to the OEM code page with the rest of the report:
+    // the u with diaeresis is 0xFC in one and 0x81 in the other.
+    static_cast<void>(dir.Write(
+        "classify.messages",
+        MessagesFile({"Ung\xFCltige Zahl", "Division durch Null"}, "\r\n")));
+    for (const Row& c : TranslatedReports(
+             {"Ung\x81ltige Zahl", "Division durch Null"}, "classify\\.exe")) {
+      ChildResult result =
+          RunUnderWine(target, c.input, Stream::kPipe, Stream::kPipe, exe);
+      EXPECT_EQ(result.exit_code, 1) << target.exe;
+      EXPECT_TRUE(std::regex_match(result.err, std::regex(c.output)))
+          << target.exe << result.err;
+    }
   }
 }
 
@@ -159,15 +210,15 @@ TEST(WindowsTest, AnswersALoneHelpOrVersionFromItsCommandLine) {
       {{"-h"}, "2Kvadratna\r\n"},
   };
   for (const Target& target : kTargets) {
-    if (target.exe != kWin64) continue;  // the one Wine runs
     for (const Case& c : cases) {
       ChildOptions options;
       options.input = "3 5 2\n\n";
       options.arguments = {target.exe};
       options.arguments.insert(options.arguments.end(), c.arguments.begin(),
                                c.arguments.end());
-      ChildResult result = RunChild(kWine, options);
-      EXPECT_EQ(result.exit_code, 0) << c.arguments[0];
+      options.timeout_seconds = 60;
+      ChildResult result = RunChild(target.wine, options);
+      EXPECT_EQ(result.exit_code, 0) << target.exe << c.arguments[0];
       EXPECT_EQ(result.out.substr(0, c.output.size()), c.output)
           << c.arguments[0];
     }
@@ -198,8 +249,8 @@ std::pair<std::uint64_t, std::uint64_t> Instruction(const std::string& code,
 }
 
 // The offsets in the reports point at the dividing instruction and just after
-// the check that follows the first line skip. Both executables are checked
-// from their code; the 64-bit one also by its reports under Wine.
+// the check that follows the first line skip: both executables, from their
+// code and from their reports.
 TEST(WindowsTest, ReportOffsetsMapBackToTheSource) {
   const std::string division_line =
       MainRoutineLine(kSourceDir, "dividend / divisor");
@@ -223,11 +274,12 @@ TEST(WindowsTest, ReportOffsetsMapBackToTheSource) {
               check_line)
         << target.exe;
 
-    if (target.exe != kWin64) continue;
-    EXPECT_EQ(ReportOffset(RunUnderWine("1 2 0\n\n").err) + target.image_base,
-              division);
-    EXPECT_EQ(ReportOffset(RunUnderWine("x 2 3\n\n").err) + target.image_base,
-              after_check);
+    EXPECT_EQ(
+        ReportOffset(RunUnderWine(target, "1 2 0\n\n").err) + target.image_base,
+        division);
+    EXPECT_EQ(
+        ReportOffset(RunUnderWine(target, "x 2 3\n\n").err) + target.image_base,
+        after_check);
   }
 }
 
