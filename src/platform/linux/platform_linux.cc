@@ -14,7 +14,6 @@
 #include "platform/linux/startup.h"
 #include "platform/linux/system_call.h"
 #include "platform/platform.h"
-#include "platform/posix/arguments.h"
 #include "platform/posix/error_from_errno.h"
 #include "platform/posix/program_file.h"
 
@@ -182,27 +181,6 @@ ErrorCode ModuleFileName(std::uintptr_t base, char* path, std::uint32_t size,
   std::string_view found = ProgramPath();
   if (found.empty()) return kFileNotFound;
   return CopyPath(found, path, size, length);
-}
-
-char PathSeparator() {
-  return '/';
-}
-
-bool IsLeadByte(std::uint8_t /*byte*/) {
-  return false;
-}
-
-void ConvertToOemCodePage(char* /*text*/) {}
-
-int g_argument_count = 0;
-char** g_argument_values = nullptr;
-
-Arguments ProgramArguments() {
-  return ArgumentsOf(g_argument_count, g_argument_values);
-}
-
-std::string_view SystemHelpOption() {
-  return "--help";
 }
 
 void EndProcess(std::int32_t exit_code) {
