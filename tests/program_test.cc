@@ -162,6 +162,43 @@ bool StillRunning(pid_t child) {
   return waitpid(child, nullptr, WNOHANG) == 0;
 }
 
+// The program started on pipes, standard error sharing standard output's, so
+// that a test can act on it while it waits for its input.
+class WaitingProgram {
+ public:
+  explicit WaitingProgram(const std::string& program) {
+    const int sources[3] = {in_.read(), out_.write(), out_.write()};
+    child_ = StartChild(program, sources);
+    in_.CloseRead();
+    out_.CloseWrite();
+  }
+
+  [[nodiscard]] pid_t pid() const { return child_; }
+
+  // Waits, five seconds at most, until the given file of its /proc folder
+  // satisfies holds.
+  template <typename Holds>
+  void WaitUntil(const std::string& file, Holds holds) const {
+    std::string path = "/proc/" + std::to_string(child_) + "/" + file;
+    for (int i = 0; i < 500 && !holds(path); ++i) usleep(10000);
+  }
+
+  // Gives it the input, then everything it wrote, and its exit code.
+  std::string Finish(const std::string& input, int* exit_code) {
+    EXPECT_EQ(write(in_.write(), input.data(), input.size()),
+              static_cast<ssize_t>(input.size()));
+    in_.CloseWrite();
+    std::string written = ReadUntilEnd(out_.read());
+    *exit_code = ExitCode(child_);
+    return written;
+  }
+
+ private:
+  Pipe in_;
+  Pipe out_;
+  pid_t child_ = -1;
+};
+
 TEST(ProgramTest, TerminalSeesTheAnswerBeforeTheLastLineIsAskedFor) {
   struct Case {
     std::string line;
@@ -487,25 +524,17 @@ TEST(ProgramTest, AProgramReplacedWhileItWaitsKeepsItsNameAndMessages) {
   std::string program = CopyOfProgram(dir);
   static_cast<void>(
       dir.Write("classify.messages", "invalid-numeric-input=Невірне число\n"));
-  Pipe in;
-  Pipe out;
-  const int sources[3] = {in.read(), out.write(), out.write()};
-  pid_t child = StartChild(program, sources);
-  in.CloseRead();
-  out.CloseWrite();
+  WaitingProgram waiting(program);
   // Wait until it runs from its file, then upgrade the file under it.
-  std::string exe = "/proc/" + std::to_string(child) + "/exe";
-  for (int i = 0; i < 500; ++i) {
+  waiting.WaitUntil("exe", [&](const std::string& exe) {
     std::error_code ignored;
-    if (std::filesystem::read_symlink(exe, ignored) == program) break;
-    usleep(10000);
-  }
+    return std::filesystem::read_symlink(exe, ignored) == program;
+  });
   std::filesystem::remove(program);
   std::filesystem::copy_file(kProgram, program);
-  ASSERT_EQ(write(in.write(), "x 2 3\n\n", 7), 7);
-  in.CloseWrite();
-  std::string combined = ReadUntilEnd(out.read());
-  EXPECT_EQ(ExitCode(child), 1);
+  int exit_code = -1;
+  std::string combined = waiting.Finish("x 2 3\n\n", &exit_code);
+  EXPECT_EQ(exit_code, 1);
   EXPECT_TRUE(std::regex_match(
       combined,
       std::regex(ReportPattern("EInOutError", "Невірне число\\.", "classify"))))
@@ -557,28 +586,20 @@ TEST(ProgramTest, NoFunctionOfOursNeedsMuchStack) {
 TEST(ProgramTest, ASignalSentWhileItWaitsChangesNothing) {
   // SIGFPE from another process is no division fault: the program goes on
   // waiting, however often it comes.
-  Pipe in;
-  Pipe out;
-  const int sources[3] = {in.read(), out.write(), out.write()};
-  pid_t child = StartChild(kProgram, sources);
-  in.CloseRead();
-  out.CloseWrite();
+  WaitingProgram waiting(kProgram);
   // Wait until it waits in its first read (system call 0 on x86-64, 3 on
   // i386).
-  std::string syscall = "/proc/" + std::to_string(child) + "/syscall";
-  for (int i = 0; i < 500; ++i) {
+  waiting.WaitUntil("syscall", [](const std::string& syscall) {
     std::string now = ReadFile(syscall);
-    if (now.rfind("0 0x0,", 0) == 0 || now.rfind("3 0x0,", 0) == 0) break;
-    usleep(10000);
-  }
+    return now.rfind("0 0x0,", 0) == 0 || now.rfind("3 0x0,", 0) == 0;
+  });
   for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(kill(child, SIGFPE), 0);
+    ASSERT_EQ(kill(waiting.pid(), SIGFPE), 0);
     usleep(20000);
   }
-  ASSERT_EQ(write(in.write(), "3 5 2\n\n", 7), 7);
-  in.CloseWrite();
-  std::string output = ReadUntilEnd(out.read());
-  EXPECT_EQ(ExitCode(child), 0);
+  int exit_code = -1;
+  std::string output = waiting.Finish("3 5 2\n\n", &exit_code);
+  EXPECT_EQ(exit_code, 0);
   EXPECT_EQ(output, "2Kvadratna\r\n");
 }
 

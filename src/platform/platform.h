@@ -2,8 +2,9 @@
 //
 // Each call maps onto one kernel call of the program's home platform, in the
 // program's own names and types. A call that can fail returns the Windows
-// code of its failure, kNoError on success. The POSIX and Win32 backends
-// implement it; the tests link a fake in their place.
+// code of its failure, kNoError on success. The backends implement it (POSIX
+// over the C library, Linux without one, Win32); the tests link a fake in
+// their place.
 #pragma once
 
 #include <cstdint>

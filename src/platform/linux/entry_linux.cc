@@ -95,10 +95,7 @@ void SetUpSignals() {
 extern "C" void classify_start_linux(std::uintptr_t* stack) {
   classify::platform::g_argument_count = static_cast<int>(stack[0]);
   classify::platform::g_argument_values = reinterpret_cast<char**>(stack + 1);
-  // Past the arguments and the environment, each ended by a null.
-  std::uintptr_t* at = stack + 1 + stack[0] + 1;
-  while (*at != 0) ++at;
-  classify::platform::g_auxiliary_vector = at + 1;
+  classify::platform::g_start_stack = stack;
   classify::platform::SetUpSignals();
   classify::StartProgram();
 }

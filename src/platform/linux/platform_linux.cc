@@ -17,9 +17,17 @@
 #include "platform/posix/error_from_errno.h"
 #include "platform/posix/program_file.h"
 
+// From the linker: the program's first byte and the end of its data. Hidden,
+// so that they are reached relative to the code, without a pointer that
+// would need relocating.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" __attribute__((visibility("hidden"))) const char __ehdr_start;
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" __attribute__((visibility("hidden"))) const char _end;
+
 namespace classify::platform {
 
-const std::uintptr_t* g_auxiliary_vector = nullptr;
+const std::uintptr_t* g_start_stack = nullptr;
 
 namespace {
 
@@ -77,10 +85,14 @@ std::uintptr_t ImageBase() {
 // the stack: the failure path needs no more of it than a normal run does.
 char g_program_path[4096];
 
+// Looked up only when a report needs it, so that a normal start does no more
+// than the kernel did.
 const char* StartedBy() {
-  if (g_auxiliary_vector == nullptr) return nullptr;
-  for (const std::uintptr_t* entry = g_auxiliary_vector; entry[0] != AT_NULL;
-       entry += 2) {
+  if (g_start_stack == nullptr) return nullptr;
+  // Past the arguments and the environment to the auxiliary vector.
+  const std::uintptr_t* at = g_start_stack + 1 + g_start_stack[0] + 1;
+  while (*at != 0) ++at;
+  for (const std::uintptr_t* entry = at + 1; entry[0] != AT_NULL; entry += 2) {
     // The vector holds the address as an integer.
     // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (entry[0] == AT_EXECFN) return reinterpret_cast<const char*>(entry[1]);

@@ -13,7 +13,9 @@ int g_argument_count = 0;
 char** g_argument_values = nullptr;
 
 Arguments ProgramArguments() {
-  return ArgumentsOf(g_argument_count, g_argument_values);
+  if (g_argument_count < 2) return {0, {}};
+  return {static_cast<std::uint32_t>(g_argument_count - 1),
+          g_argument_values[1]};
 }
 
 std::string_view SystemHelpOption() {
