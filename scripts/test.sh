@@ -31,14 +31,13 @@ for preset in release clang sanitize; do
 done
 
 echo "== Windows executables under Wine, the 32-bit one in QEMU"
-for preset in win64 win32 windows; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$(nproc)"
-done
-bash scripts/wine32.sh build/wine32
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$(nproc)"
+bash scripts/wine32.sh build/windows/wine32
 ctest --preset windows
 
 echo "== packages: the .deb installed into a scratch root and linted, the Windows zip"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
 cpack --preset deb >/dev/null
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -52,12 +51,12 @@ cpack --preset windows >/dev/null
 cmake -E tar tf build/windows/classify-*-windows.zip >"$root/zip"
 for file in win32/classify.exe win64/classify.exe LICENSE README.txt \
   examples/uk/classify.messages; do
-  grep -qx "classify-1.0.0/$file" "$root/zip" || { echo "zip lacks $file" >&2; exit 1; }
+  grep -qx "classify-$version/$file" "$root/zip" || { echo "zip lacks $file" >&2; exit 1; }
 done
 # The README for Windows users has their line ends, and only those.
 mkdir "$root/unzipped"
 (cd "$root/unzipped" && cmake -E tar xf "$OLDPWD"/build/windows/classify-*-windows.zip)
-readme="$root/unzipped/classify-1.0.0/README.txt"
+readme="$root/unzipped/classify-$version/README.txt"
 [[ $(grep -c $'\r$' "$readme") -eq $(wc -l <"$readme") ]]
 
 echo "== the same commit built again in another folder gives the same bytes"
@@ -69,23 +68,20 @@ git ls-files -co --exclude-standard | tar cf - -T - | tar xf - -C "$again"
   cmake --preset release >/dev/null
   cmake --build --preset release --target classify -j "$(nproc)" >/dev/null
   cpack --preset deb >/dev/null
-  for preset in win32 win64; do
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j "$(nproc)" >/dev/null
-  done
   cmake --preset windows >/dev/null
+  cmake --build --preset windows -j "$(nproc)" >/dev/null
   cpack --preset windows >/dev/null
 )
 same() { cmp "$1" "$again/$1" || { echo "differs between two builds: $1" >&2; exit 1; }; }
 strip -o "$root/one" build/release/classify
 strip -o "$root/two" "$again/build/release/classify"
 cmp "$root/one" "$root/two"
-same build/release/classify_1.0.0_amd64.deb
-same build/windows/classify-1.0.0-windows.zip
+same "build/release/classify_${version}_amd64.deb"
+same "build/windows/classify-$version-windows.zip"
 for target in win32 win64; do
   tools=$([[ $target == win32 ]] && echo i686 || echo x86_64)-w64-mingw32
-  "$tools-strip" -o "$root/one.exe" "build/$target/classify.exe"
-  "$tools-strip" -o "$root/two.exe" "$again/build/$target/classify.exe"
+  "$tools-strip" -o "$root/one.exe" "build/windows/$target/classify.exe"
+  "$tools-strip" -o "$root/two.exe" "$again/build/windows/$target/classify.exe"
   cmp "$root/one.exe" "$root/two.exe"
 done
 
@@ -112,7 +108,7 @@ echo "== clang-tidy"
 # parsed as each Windows target.
 cmake -S . -B build/tidy-linux -DCMAKE_CXX_COMPILER=clang++ -DCLASSIFY_TESTS=OFF >/dev/null
 { run-clang-tidy -quiet -p build/clang -j "$(nproc)" "$PWD/(src|tests)/" &&
-  clang-tidy -quiet -p build/tidy-linux src/platform/linux/*.cc \
+  clang-tidy -quiet -p build/tidy-linux src/platform/linux/syscall/*.cc \
     src/platform/freestanding/freestanding.cc &&
   clang-tidy -quiet -p build/windows tests/windows_test.cc &&
   bash scripts/tidy-win32.sh; } >build/clang-tidy.log 2>&1 ||

@@ -30,6 +30,13 @@ class FailureTest : public ::testing::Test {
                   address);
   }
 
+  // The report of a failure at address, as composed before it is written.
+  std::string Format(std::string_view class_name, std::string_view message,
+                     std::uintptr_t address) {
+    FormatFailureReport(process.report, class_name, message, address);
+    return {process.report.text, process.report.length};
+  }
+
   Process process = {};
 };
 
@@ -121,7 +128,7 @@ TEST_F(FailureTest, ClosingTextAndModuleName) {
     SetUp();
     state.modules.clear();
     if (!c.path.empty()) state.modules = {{kBase, 0x1000000, c.path}};
-    EXPECT_EQ(FormatFailureReport("E", c.message, c.address), c.report);
+    EXPECT_EQ(Format("E", c.message, c.address), c.report);
   }
 }
 
@@ -146,14 +153,14 @@ TEST_F(FailureTest, OffsetCountsFromTheModulesBaseEvenWithoutItsName) {
     state.program_path = c.program_path;
     state.separator = '/';
     if (c.program_path[0] == 'C') state.separator = '\\';
-    EXPECT_EQ(FormatFailureReport("E", "M", kBase + 0x16D4), c.report);
+    EXPECT_EQ(Format("E", "M", kBase + 0x16D4), c.report);
   }
 }
 
 TEST_F(FailureTest, BackslashInsideADoubleByteCharacterIsNoSeparator) {
   state.lead_byte = 0x81;
   state.modules = {{kBase, 0x1000, "C:\\dir\\a\x81\\b.exe"}};
-  EXPECT_EQ(FormatFailureReport("E", "M", kBase),
+  EXPECT_EQ(Format("E", "M", kBase),
             "Exception E in module a\x81\\b.exe at 00000000.\r\nM.\r\n");
 }
 

@@ -179,12 +179,6 @@ void ConvertToOemCodePage(char* text) {
   }
 }
 
-Arguments ProgramArguments() {
-  if (state.arguments.empty()) return {0, {}};
-  return {static_cast<std::uint32_t>(state.arguments.size()),
-          state.arguments.front()};
-}
-
 std::string_view SystemHelpOption() {
   return "/?";
 }

@@ -60,7 +60,6 @@ struct Platform {
   std::size_t file_reads = 0;
   std::vector<Module> modules;
   std::string program_path = "C:\\bin\\classify.exe";
-  std::vector<std::string> arguments;  // after the program's name
   char separator = '\\';
   std::uint8_t lead_byte = 0;     // 0: a single-byte code page
   char oem_from = 0, oem_to = 0;  // the one byte the OEM conversion changes

@@ -1,6 +1,7 @@
 // The program takes no memory from the heap, on a normal run or on a failure.
-// Only meaningful for a dynamically linked build without sanitizers, where
-// valgrind sees every allocation.
+// Built where valgrind sees every allocation the program could make: over a
+// shared C library without sanitizers, and without a C library at all, where
+// there is no allocator to call.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -23,7 +23,6 @@ TEST(ParseIntegerTest, AcceptsDecimalAndHexadecimal) {
       {"+7", 7},
       {"007", 7},
       {"012", 12},
-      {"  42", 42},  // leading spaces, when a caller passes them
       {"2147483647", 2147483647},
       {"-2147483648", -2147483647 - 1},
       {"214748364", 214748364},
@@ -42,7 +41,7 @@ TEST(ParseIntegerTest, AcceptsDecimalAndHexadecimal) {
   };
   for (const Case& c : cases) {
     ParsedInteger parsed = ParseInteger(c.text);
-    EXPECT_EQ(parsed.error_position, 0) << c.text;
+    EXPECT_TRUE(parsed.valid) << c.text;
     EXPECT_EQ(parsed.value, c.value) << c.text;
   }
 }
@@ -77,9 +76,9 @@ TEST(ParseIntegerTest, RefusesMalformedAndOutOfRangeText) {
       "1\x1A",
   };
   for (const char* text : cases) {
-    EXPECT_NE(ParseInteger(text).error_position, 0) << text;
+    EXPECT_FALSE(ParseInteger(text).valid) << text;
   }
-  EXPECT_NE(ParseInteger(nullptr).error_position, 0);
+  EXPECT_FALSE(ParseInteger(nullptr).valid);
 }
 
 class InputTest : public ::testing::Test {

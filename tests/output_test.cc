@@ -4,6 +4,7 @@
 
 #include "console/output.h"
 #include "fake_platform.h"
+#include "text/decimal.h"
 
 namespace classify {
 namespace {

@@ -11,8 +11,6 @@
 namespace classify {
 namespace {
 
-// Arrays, not views: a constant that holds a pointer would need relocating
-// when the program is loaded at a random address.
 constexpr char kSquare[] = "Kvadratna";
 constexpr char kOblong[] = "pryamokutna";
 
@@ -79,8 +77,8 @@ void MainRoutine(Process& process) {
 }
 
 // The one run of the program, and the entries the platform calls into it.
-// Initialised by the compiler, not by code at start-up: without a C library
-// nothing would run that code.
+// The program's only mutable object. Initialised by the compiler, not by code
+// at start-up: without a C library nothing would run that code.
 constinit Process g_process = {};
 
 void AnswerOption(Process& process, std::string_view option) {
@@ -98,8 +96,7 @@ void AnswerOption(Process& process, std::string_view option) {
   ShutDown(process, 0);
 }
 
-void StartProgram() {
-  platform::Arguments arguments = platform::ProgramArguments();
+void StartProgram(platform::Arguments arguments) {
   if (arguments.count == 1) AnswerOption(g_process, arguments.first);
   MainRoutine(g_process);
 }

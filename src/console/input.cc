@@ -35,6 +35,18 @@ bool IsBlank(std::uint8_t byte) {
   return byte <= 32;
 }
 
+// True at the end of input; otherwise a non-blank byte is next.
+bool SkipBlanks(Console& console) {
+  for (;;) {
+    InputByte next = GetByte(console);
+    if (!IsBlank(next.byte)) {
+      UnreadByte(console.input);
+      return false;
+    }
+    if (next.at_end) return true;
+  }
+}
+
 }  // namespace
 
 InputByte GetByte(Console& console) {
@@ -65,17 +77,6 @@ InputByte GetByte(Console& console) {
   return {byte, false};
 }
 
-bool SkipBlanks(Console& console) {
-  for (;;) {
-    InputByte next = GetByte(console);
-    if (!IsBlank(next.byte)) {
-      UnreadByte(console.input);
-      return false;
-    }
-    if (next.at_end) return true;
-  }
-}
-
 std::int32_t ReadInteger(Console& console) {
   if (SkipBlanks(console)) return 0;
   char token[kTokenLimit + 1];
@@ -91,7 +92,7 @@ std::int32_t ReadInteger(Console& console) {
   }
   token[length] = '\0';
   ParsedInteger parsed = ParseInteger(token);
-  if (parsed.error_position == 0) return parsed.value;
+  if (parsed.valid) return parsed.value;
   console.pending = kIoInvalidNumber;
   return 0;
 }
@@ -134,16 +135,13 @@ int HexDigitValue(char c) {
   return -1;
 }
 
-ParsedInteger FailedAt(const char* text, const char* place) {
-  return {0, static_cast<std::int32_t>(place - text) + 1};
-}
+constexpr ParsedInteger kNotANumber = {0, false};
 
 }  // namespace
 
 ParsedInteger ParseInteger(const char* text) {
-  if (text == nullptr) return {0, 1};
+  if (text == nullptr) return kNotANumber;
   const char* next = text;
-  while (*next == ' ') ++next;
 
   bool negative = *next == '-';
   if (*next == '-' || *next == '+') ++next;
@@ -156,32 +154,32 @@ ParsedInteger ParseInteger(const char* text) {
     hexadecimal = true;
     next += 2;
   } else if (next[0] == '0' && next[1] == '\0') {
-    return {0, 0};
+    return {0, true};
   }
-  if (*next == '\0') return FailedAt(text, next);  // no digit at all
+  if (*next == '\0') return kNotANumber;  // no digit at all
 
   // Accumulated in unsigned arithmetic; the limits keep it in 32 bits.
   std::uint32_t value = 0;
   if (hexadecimal) {
     for (; *next != '\0'; ++next) {
       int digit = HexDigitValue(*next);
-      if (digit < 0 || value > 0x0FFFFFFFU) return FailedAt(text, next);
+      if (digit < 0 || value > 0x0FFFFFFFU) return kNotANumber;
       value = value * 16 + static_cast<std::uint32_t>(digit);
     }
     // Any 32-bit pattern is taken, so $FFFFFFFF is -1.
   } else {
     for (; *next != '\0'; ++next) {
       if (*next < '0' || *next > '9' || value > 214748364U) {
-        return FailedAt(text, next);
+        return kNotANumber;
       }
       value = value * 10 + static_cast<std::uint32_t>(*next - '0');
     }
     if (value > (negative ? 2147483648U : 2147483647U)) {
-      return FailedAt(text, next);
+      return kNotANumber;
     }
   }
   if (negative) value = 0U - value;
-  return {static_cast<std::int32_t>(value), 0};
+  return {static_cast<std::int32_t>(value), true};
 }
 
 }  // namespace classify

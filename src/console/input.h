@@ -25,23 +25,20 @@ struct InputByte {
 
 InputByte GetByte(Console& console);
 
-// True at the end of input; otherwise a non-blank byte is next.
-bool SkipBlanks(Console& console);
-
 std::int32_t ReadInteger(Console& console);
 
 // Consumes the input up to and including the next LF.
 void SkipLine(Console& console);
 
-// error_position is 0 on success and otherwise the 1-based place of the
-// failure.
+// value means nothing when the text is not a number.
 struct ParsedInteger {
   std::int32_t value;
-  std::int32_t error_position;
+  bool valid;
 };
 
 // Decimal with an optional sign, or hexadecimal after "$", "x", "X", "0x" or
-// "0X", with leading spaces and nothing after the digits.
+// "0X", with nothing before or after. The tokens ReadInteger gathers hold no
+// blanks, so none is skipped.
 ParsedInteger ParseInteger(const char* text);
 
 }  // namespace classify

@@ -14,14 +14,6 @@
 
 namespace classify {
 
-// The decimal form of a 32-bit integer: at most a sign and 10 digits.
-struct DecimalText {
-  char bytes[11];
-  std::uint32_t length;
-};
-
-DecimalText FormatDecimal(std::int32_t value);
-
 // Copies bytes into the buffer, writing it out each time it fills.
 void PutBytes(Console& console, std::string_view bytes);
 void WriteInteger(Console& console, std::int32_t value);

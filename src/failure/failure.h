@@ -20,8 +20,6 @@
 
 namespace classify {
 
-// Arrays, not views: a constant that holds a pointer would need relocating
-// when the program is loaded at a random address.
 inline constexpr char kInOutErrorClass[] = "EInOutError";
 inline constexpr char kDivByZeroClass[] = "EDivByZero";
 
@@ -32,12 +30,6 @@ CLASSIFY_REAL_CALL void CheckIo(Process& process);
 // The address just after this call: the point of its caller that a report
 // names.
 CLASSIFY_REAL_CALL std::uintptr_t AddressAfterThisCall();
-
-// The two-line report, zero-terminated, in a fixed buffer that the next call
-// reuses. address is the code address where the failure was detected.
-std::string_view FormatFailureReport(std::string_view class_name,
-                                     std::string_view message,
-                                     std::uintptr_t address);
 
 // Writes out the waiting output, then the report on standard error, and ends
 // the process with exit code 1. When that output cannot be written, its

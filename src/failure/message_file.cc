@@ -3,28 +3,13 @@
 #include <algorithm>
 #include <iterator>
 
-#include "failure/module_path.h"
 #include "platform/platform.h"
 
 namespace classify {
 namespace {
 
-// Rows of a fixed width: a table that holds no pointers needs no relocating
-// when the program is loaded at a random address.
-constexpr char kKeys[kMessageCount][24] = {
-    "file-not-found",        "invalid-filename", "too-many-open-files",
-    "file-access-denied",    "read-beyond-end",  "disk-full",
-    "invalid-numeric-input", "io-error",         "division-by-zero",
-};
-
-constexpr std::string_view kExtension = ".messages";
-
 // Some editors start a UTF-8 file with one.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// Kept out of the stack: the failure path needs no more of it than a normal
-// run does.
-char g_file_path[kPathSize + kExtension.size()];
 
 // A text with control bytes (a NUL, an escape) other than TAB is refused: the
 // report must be plain text.
@@ -40,11 +25,11 @@ void TakeLine(std::string_view line, MessageTexts* texts) {
   std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) return;
   std::string_view name(line.data(), equals);
-  const auto* key =
-      std::find_if(std::begin(kKeys), std::end(kKeys),
-                   [&](const char* known) { return name == known; });
-  if (key == std::end(kKeys)) return;
-  auto index = static_cast<std::size_t>(key - std::begin(kKeys));
+  const MessageRow* row =
+      std::find_if(std::begin(kMessageTable), std::end(kMessageTable),
+                   [&](const MessageRow& known) { return name == known.key; });
+  if (row == std::end(kMessageTable)) return;
+  auto index = static_cast<std::size_t>(row->message);
   std::string_view& slot = texts->text[index];
   std::string_view text = line;
   text.remove_prefix(equals + 1);
@@ -53,7 +38,7 @@ void TakeLine(std::string_view line, MessageTexts* texts) {
   }
   if (!slot.empty() || !IsPlainText(text)) return;
   // Without its "%d" the text would hide the code.
-  if (index == static_cast<std::size_t>(MessageKey::kIoErrorText) &&
+  if (row->message == MessageKey::kIoErrorText &&
       text.find("%d") == std::string_view::npos) {
     return;
   }
@@ -98,31 +83,30 @@ MessageTexts ParseMessageFile(std::string_view contents) {
   return texts;
 }
 
-MessageTexts LoadMessageFile(char (&contents)[kMessageFileLimit]) {
+MessageTexts LoadMessageFile(MessageFile& file) {
   // The program's own path, with the extension of its file name replaced. A
   // cut path would lead to another folder: then the built-in texts stay.
   std::uint32_t length = 0;
-  if (platform::ModuleFileName(0, g_file_path, kPathSize, &length) !=
-          kNoError ||
+  if (platform::ModuleFileName(0, file.path, kPathSize, &length) != kNoError ||
       length == 0) {
     return {};
   }
-  std::string_view name = FileNamePart({g_file_path, length});
+  std::string_view name = FileNamePart({file.path, length});
   std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos && dot != 0) {
-    length = static_cast<std::uint32_t>(name.data() + dot - g_file_path);
+    length = static_cast<std::uint32_t>(name.data() + dot - file.path);
   }
-  char* end =
-      std::copy(kExtension.begin(), kExtension.end(), g_file_path + length);
+  char* end = std::copy(kMessageFileExtension.begin(),
+                        kMessageFileExtension.end(), file.path + length);
   *end = '\0';
 
-  platform::Handle file = platform::kNoHandle;
-  if (platform::OpenRegularFile(g_file_path, &file) != kNoError) return {};
+  platform::Handle opened = platform::kNoHandle;
+  if (platform::OpenRegularFile(file.path, &opened) != kNoError) return {};
   std::uint32_t size = 0;
-  bool whole = ReadWhole(file, contents, &size);
-  platform::CloseHandle(file);
+  bool whole = ReadWhole(opened, file.contents, &size);
+  platform::CloseHandle(opened);
   if (!whole) return {};
-  return ParseMessageFile({contents, size});
+  return ParseMessageFile({file.contents, size});
 }
 
 }  // namespace classify

@@ -8,7 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
+
+#include "failure/module_path.h"
 
 namespace classify {
 
@@ -28,6 +31,43 @@ enum class MessageKey {
 inline constexpr std::size_t kMessageCount =
     static_cast<std::size_t>(MessageKey::kCount);
 
+// Each message: its key in a messages file and the program's own text. The
+// texts are arrays, not pointers: a table of pointers would need relocating
+// when the program is loaded at a random address, and the program without a
+// C library has nothing that would do it. The same holds for every constant
+// text of the program.
+struct MessageRow {
+  MessageKey message;
+  char key[24];
+  char text[24];
+};
+
+inline constexpr MessageRow kMessageTable[] = {
+    {MessageKey::kFileNotFoundText, "file-not-found", "File not found"},
+    {MessageKey::kInvalidFilenameText, "invalid-filename", "Invalid filename"},
+    {MessageKey::kTooManyOpenFilesText, "too-many-open-files",
+     "Too many open files"},
+    {MessageKey::kFileAccessDeniedText, "file-access-denied",
+     "File access denied"},
+    {MessageKey::kReadBeyondEndText, "read-beyond-end",
+     "Read beyond end of file"},
+    {MessageKey::kDiskFullText, "disk-full", "Disk full"},
+    {MessageKey::kInvalidNumericInputText, "invalid-numeric-input",
+     "Invalid numeric input"},
+    {MessageKey::kIoErrorText, "io-error", "I/O error %d"},
+    {MessageKey::kDivisionByZeroText, "division-by-zero", "Division by zero"},
+};
+
+// One row per message, each at its key's place.
+constexpr bool EveryMessageHasItsRow() {
+  if (std::size(kMessageTable) != kMessageCount) return false;
+  for (std::size_t i = 0; i < kMessageCount; ++i) {
+    if (static_cast<std::size_t>(kMessageTable[i].message) != i) return false;
+  }
+  return true;
+}
+static_assert(EveryMessageHasItsRow());
+
 // A larger file is ignored whole; a longer text is cut.
 inline constexpr std::uint32_t kMessageFileLimit = 4096;
 inline constexpr std::uint32_t kMessageTextLimit = 255;
@@ -37,12 +77,21 @@ struct MessageTexts {
   std::string_view text[kMessageCount];
 };
 
+// What follows the program's name, in place of its extension.
+inline constexpr std::string_view kMessageFileExtension = ".messages";
+
+// The file as read, and the room to make its path in.
+struct MessageFile {
+  char path[kPathSize + kMessageFileExtension.size()];
+  char contents[kMessageFileLimit];
+};
+
 // Takes the first good line for each key and ignores every other line, and a
 // UTF-8 byte order mark before the first.
 MessageTexts ParseMessageFile(std::string_view contents);
 
-// Finds the file beside the program and reads it into contents. Gives no
-// texts when there is none or it cannot be read in full.
-MessageTexts LoadMessageFile(char (&contents)[kMessageFileLimit]);
+// Finds the file beside the program and reads it. Gives no texts when there
+// is none or it cannot be read in full.
+MessageTexts LoadMessageFile(MessageFile& file);
 
 }  // namespace classify

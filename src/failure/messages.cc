@@ -6,16 +6,6 @@
 namespace classify {
 namespace {
 
-// The program's own texts, by key; rows of a fixed width, so that the table
-// holds no pointers to relocate.
-constexpr char kBuiltIn[kMessageCount][24] = {
-    "File not found",          "Invalid filename",
-    "Too many open files",     "File access denied",
-    "Read beyond end of file", "Disk full",
-    "Invalid numeric input",   "I/O error %d",
-    "Division by zero",
-};
-
 struct IoMessageEntry {
   ErrorCode code;
   MessageKey key;
@@ -41,7 +31,8 @@ std::string_view MessageText(MessageCatalog& messages, MessageKey key) {
   }
   auto index = static_cast<std::size_t>(key);
   std::string_view translated = messages.translated.text[index];
-  return translated.empty() ? std::string_view(kBuiltIn[index]) : translated;
+  return translated.empty() ? std::string_view(kMessageTable[index].text)
+                            : translated;
 }
 
 }  // namespace

@@ -6,16 +6,16 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/output.h"
 #include "failure/message_file.h"
 #include "platform/error_codes.h"
+#include "text/decimal.h"
 
 namespace classify {
 
 struct MessageCatalog {
   bool looked;
   MessageTexts translated;  // texts in file
-  char file[kMessageFileLimit];
+  MessageFile file;
   // The text for a code without a message of its own, with its number.
   char numbered[kMessageTextLimit + sizeof(DecimalText::bytes)];
 };

@@ -1,15 +1,21 @@
 // All the state of a run of the program: the two standard channels with their
-// pending I/O code, and the failure messages in force.
+// pending I/O code, the failure messages in force, and the report.
+//
+// A run has one Process, a static object of the program's: the buffers as
+// large as a path live in it rather than on the stack, so that the failure
+// path needs no more stack than a normal run.
 #pragma once
 
 #include "console/console.h"
 #include "failure/messages.h"
+#include "failure/report.h"
 
 namespace classify {
 
 struct Process {
   Console console;
   MessageCatalog messages;
+  FailureReport report;
 };
 
 }  // namespace classify

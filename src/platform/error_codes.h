@@ -27,10 +27,11 @@ inline constexpr ErrorCode kDiskFull = 112;
 inline constexpr ErrorCode kInsufficientBuffer = 122;
 inline constexpr ErrorCode kModuleNotFound = 126;
 inline constexpr ErrorCode kNoData = 232;  // the pipe is being closed
-inline constexpr ErrorCode kPipeNotConnected = 233;
 inline constexpr ErrorCode kIoDevice = 1117;
 
-// The program's own I/O codes.
+// The program's own I/O codes. No platform of today gives 100 or 101, nor 3
+// for a standard stream, but each has its message, as the program has always
+// had: a code that appears gets it.
 inline constexpr ErrorCode kIoReadBeyondEnd = 100;
 inline constexpr ErrorCode kIoDiskFull = 101;
 inline constexpr ErrorCode kIoInputNotAvailable = 104;

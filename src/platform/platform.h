@@ -2,9 +2,9 @@
 //
 // Each call maps onto one kernel call of the program's home platform, in the
 // program's own names and types. A call that can fail returns the Windows
-// code of its failure, kNoError on success. The backends implement it (POSIX
-// over the C library, Linux without one, Win32); the tests link a fake in
-// their place.
+// code of its failure, kNoError on success. The backends implement it (Linux,
+// with or without the C library, and Win32); the tests link a fake in their
+// place.
 #pragma once
 
 #include <cstdint>
@@ -70,8 +70,6 @@ struct Arguments {
   std::string_view first;
 };
 
-Arguments ProgramArguments();
-
 // The system's own way to ask a program for help, besides "--help": "/?" on
 // Windows.
 std::string_view SystemHelpOption();
@@ -82,9 +80,10 @@ std::string_view SystemHelpOption();
 
 namespace classify {
 
-// Provided by the program and called by the platform: the entry point, and the
-// report of an integer division by zero at the faulting instruction.
-[[noreturn]] void StartProgram();
+// Provided by the program and called by the platform: the entry point, with
+// the arguments, and the report of an integer division by zero at the
+// faulting instruction.
+[[noreturn]] void StartProgram(platform::Arguments arguments);
 [[noreturn]] void ReportDivisionFault(std::uintptr_t address);
 
 }  // namespace classify

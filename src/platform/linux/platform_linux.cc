@@ -1,138 +1,113 @@
-// The platform on Linux without a C library: descriptors 0, 1 and 2 stand for
-// the standard handles, the kernel is called directly, and its error numbers
-// come back as the Windows codes the program reports.
-#include <asm/stat.h>
-#include <asm/unistd.h>
-#include <linux/auxvec.h>
-#include <linux/fcntl.h>
-#include <linux/poll.h>
-#include <linux/stat.h>
+// The platform on Linux: descriptors 0, 1 and 2 stand for the standard
+// handles, and the kernel's error numbers come back as the Windows codes the
+// program reports. Written once over the kernel calls of kernel.h, however
+// the build makes them.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string_view>
 
-#include "platform/linux/startup.h"
-#include "platform/linux/system_call.h"
+#include "platform/linux/error_from_errno.h"
+#include "platform/linux/kernel.h"
 #include "platform/platform.h"
-#include "platform/posix/error_from_errno.h"
-#include "platform/posix/program_file.h"
-
-// From the linker: the program's first byte and the end of its data. Hidden,
-// so that they are reached relative to the code, without a pointer that
-// would need relocating.
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
-extern "C" __attribute__((visibility("hidden"))) const char __ehdr_start;
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
-extern "C" __attribute__((visibility("hidden"))) const char _end;
 
 namespace classify::platform {
-
-const std::uintptr_t* g_start_stack = nullptr;
-
 namespace {
 
-using kernel::Address;
-using kernel::Call;
-using kernel::ErrorNumber;
-using kernel::Failed;
-
-long Descriptor(Handle handle) {
-  return static_cast<long>(handle);
+int Descriptor(Handle handle) {
+  return static_cast<int>(handle);
 }
 
-bool IsOpen(long descriptor) {
-  return !Failed(Call(__NR_fcntl, descriptor, F_GETFD));
-}
-
-// The type bits of a file's mode, or 0 when it cannot be asked.
-unsigned ModeType(long descriptor) {
-  struct stat status = {};
-  if (Failed(Call(__NR_newfstatat, descriptor, Address(""), Address(&status),
-                  AT_EMPTY_PATH))) {
-    return 0;
-  }
-  return status.st_mode & S_IFMT;
+int ErrorNumber(long result) {
+  return static_cast<int>(-result);
 }
 
 // A descriptor handed to us in non-blocking mode would fail with EAGAIN where
 // the synchronous calls wait; wait for it instead. Returns 0 or the error.
-int WaitUntilReady(long descriptor, short events) {
-  pollfd ready = {static_cast<int>(descriptor), events, 0};
+int WaitUntilReady(int descriptor, short events) {
   for (;;) {
-    long result = Call(__NR_poll, Address(&ready), 1, -1);
-    if (!Failed(result)) return 0;
+    long result = kernel::Poll(descriptor, events);
+    if (result >= 0) return 0;
     if (ErrorNumber(result) != EINTR) return ErrorNumber(result);
   }
 }
 
 // Whether a call that failed with *error should simply be made again. When
 // waiting for it fails, *error becomes that failure.
-bool ShouldRetry(long descriptor, short events, int* error) {
+bool ShouldRetry(int descriptor, short events, int* error) {
   if (*error == EINTR) return true;
-  if (*error == EAGAIN) {
+  if (*error == EAGAIN || *error == EWOULDBLOCK) {
     *error = WaitUntilReady(descriptor, events);
     return *error == 0;
   }
   return false;
 }
 
-// The program is the only module there is.
-std::uintptr_t ImageBase() {
-  return reinterpret_cast<std::uintptr_t>(&__ehdr_start);
+// The link to the program's file; absent without /proc (a chroot, a
+// container), where the path the program was started by names it instead.
+constexpr char kProgramLink[] = "/proc/self/exe";
+
+// The file a link of kProgramLink names. The kernel adds " (deleted)" when
+// the file was replaced while the program runs, as by an upgrade under a
+// waiting program; the program's file is still the one of that name.
+constexpr std::string_view FileOfProgramLink(std::string_view link) {
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (link.ends_with(kDeleted)) link.remove_suffix(kDeleted.size());
+  return link;
 }
 
-// The longest path the kernel gives, with its terminating zero. Kept out of
-// the stack: the failure path needs no more of it than a normal run does.
-char g_program_path[4096];
-
-// Looked up only when a report needs it, so that a normal start does no more
-// than the kernel did.
-const char* StartedBy() {
-  if (g_start_stack == nullptr) return nullptr;
-  // Past the arguments and the environment to the auxiliary vector.
-  const std::uintptr_t* at = g_start_stack + 1 + g_start_stack[0] + 1;
-  while (*at != 0) ++at;
-  for (const std::uintptr_t* entry = at + 1; entry[0] != AT_NULL; entry += 2) {
-    // The vector holds the address as an integer.
-    // NOLINTNEXTLINE(performance-no-int-to-ptr)
-    if (entry[0] == AT_EXECFN) return reinterpret_cast<const char*>(entry[1]);
-  }
-  return nullptr;
+// Copies source into a buffer of size bytes, zero-terminated: a path that does
+// not fit is cut and says so.
+ErrorCode CopyPath(std::string_view source, char* path, std::uint32_t size,
+                   std::uint32_t* length) {
+  bool cut = source.size() > size - 1;
+  if (cut) source.remove_suffix(source.size() - (size - 1));
+  for (std::size_t i = 0; i < source.size(); ++i) path[i] = source[i];
+  path[source.size()] = '\0';
+  *length = static_cast<std::uint32_t>(source.size());
+  return cut ? kInsufficientBuffer : kNoError;
 }
 
-std::string_view ProgramPath() {
-  long length = Call(__NR_readlink, Address(kProgramLink),
-                     Address(g_program_path), sizeof g_program_path);
-  if (!Failed(length) && length > 0 &&
-      static_cast<std::size_t>(length) < sizeof g_program_path) {
-    return FileOfProgramLink(
-        {g_program_path, static_cast<std::size_t>(length)});
+// The program's own file, read from its link into path. Without /proc the
+// path it was started by still names it.
+ErrorCode ProgramPath(char* path, std::uint32_t size, std::uint32_t* length) {
+  long linked = kernel::ReadLink(kProgramLink, path, size);
+  if (linked >= 0 && linked < static_cast<long>(size)) {
+    std::string_view file =
+        FileOfProgramLink({path, static_cast<std::size_t>(linked)});
+    return CopyPath(file, path, size, length);
   }
-  const char* started_by = StartedBy();
-  return started_by == nullptr ? std::string_view() : started_by;
+  if (linked >= 0) return CopyPath({path, size}, path, size, length);  // cut
+  const char* started_by = kernel::StartedBy();
+  if (started_by == nullptr) return kFileNotFound;
+  return CopyPath(started_by, path, size, length);
 }
 
 }  // namespace
 
 Handle StandardHandle(StandardStream stream) {
-  long descriptor = stream == StandardStream::kInput    ? 0
-                    : stream == StandardStream::kOutput ? 1
-                                                        : 2;
-  return IsOpen(descriptor) ? static_cast<Handle>(descriptor) : kNoHandle;
+  int descriptor = stream == StandardStream::kInput    ? 0
+                   : stream == StandardStream::kOutput ? 1
+                                                       : 2;
+  if (kernel::DescriptorFlags(descriptor) < 0) return kNoHandle;
+  return static_cast<Handle>(descriptor);
 }
 
 FileType FileTypeOf(Handle handle) {
-  unsigned type = ModeType(Descriptor(handle));
-  if (type == 0) return FileType::kUnknown;
-  return type == S_IFCHR ? FileType::kCharacter : FileType::kOther;
+  long mode = kernel::FileMode(Descriptor(handle));
+  if (mode < 0) return FileType::kUnknown;
+  return S_ISCHR(mode) ? FileType::kCharacter : FileType::kOther;
 }
 
 ErrorCode ReadHandle(Handle handle, std::uint8_t* buffer, std::uint32_t size,
                      std::uint32_t* count) {
   *count = 0;
   for (;;) {
-    long got = Call(__NR_read, Descriptor(handle), Address(buffer), size);
-    if (!Failed(got)) {
+    long got = kernel::Read(Descriptor(handle), buffer, size);
+    if (got >= 0) {
       *count = static_cast<std::uint32_t>(got);
       return kNoError;
     }
@@ -145,8 +120,8 @@ ErrorCode ReadHandle(Handle handle, std::uint8_t* buffer, std::uint32_t size,
 
 ErrorCode WriteHandle(Handle handle, const char* bytes, std::uint32_t count) {
   while (count > 0) {
-    long put = Call(__NR_write, Descriptor(handle), Address(bytes), count);
-    if (!Failed(put) && put > 0) {
+    long put = kernel::Write(Descriptor(handle), bytes, count);
+    if (put > 0) {
       bytes += put;
       count -= static_cast<std::uint32_t>(put);
       continue;
@@ -162,41 +137,64 @@ ErrorCode WriteHandle(Handle handle, const char* bytes, std::uint32_t count) {
 }
 
 void CloseHandle(Handle handle) {
-  Call(__NR_close, Descriptor(handle));
+  kernel::Close(Descriptor(handle));
 }
 
 ErrorCode OpenRegularFile(const char* path, Handle* file) {
   *file = kNoHandle;
   // Opening a FIFO for reading would wait for a writer; O_NONBLOCK does not.
-  long descriptor = Call(__NR_openat, AT_FDCWD, Address(path),
-                         O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (Failed(descriptor)) return ErrorFromErrno(ErrorNumber(descriptor));
-  if (ModeType(descriptor) != S_IFREG) {
-    Call(__NR_close, descriptor);
+  long descriptor =
+      kernel::Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return ErrorFromErrno(ErrorNumber(descriptor));
+  int opened = static_cast<int>(descriptor);
+  long mode = kernel::FileMode(opened);
+  if (mode < 0 || !S_ISREG(mode)) {
+    kernel::Close(opened);
     return kAccessDenied;
   }
-  *file = static_cast<Handle>(descriptor);
+  *file = static_cast<Handle>(opened);
   return kNoError;
 }
 
 bool ModuleBaseOf(std::uintptr_t address, std::uintptr_t* base) {
-  auto end = reinterpret_cast<std::uintptr_t>(&_end);
-  if (address < ImageBase() || address >= end) return false;
-  *base = ImageBase();
+  kernel::Module module = {};
+  if (!kernel::FindModule(address, &module)) return false;
+  *base = module.base;
   return true;
 }
 
 ErrorCode ModuleFileName(std::uintptr_t base, char* path, std::uint32_t size,
                          std::uint32_t* length) {
   *length = 0;
-  if (base != 0 && base != ImageBase()) return kModuleNotFound;
-  std::string_view found = ProgramPath();
-  if (found.empty()) return kFileNotFound;
-  return CopyPath(found, path, size, length);
+  if (size == 0) return kInsufficientBuffer;
+  if (base != 0) {
+    kernel::Module module = {};
+    if (!kernel::FindModule(base, &module) || module.base != base) {
+      return kModuleNotFound;
+    }
+    // The program has no name of its own in the module list.
+    if (*module.path != '\0') return CopyPath(module.path, path, size, length);
+  }
+  return ProgramPath(path, size, length);
+}
+
+char PathSeparator() {
+  return '/';
+}
+
+bool IsLeadByte(std::uint8_t /*byte*/) {
+  return false;
+}
+
+// One code page: the terminal's.
+void ConvertToOemCodePage(char* /*text*/) {}
+
+std::string_view SystemHelpOption() {
+  return "--help";
 }
 
 void EndProcess(std::int32_t exit_code) {
-  for (;;) Call(__NR_exit_group, exit_code);
+  kernel::ExitGroup(exit_code);
 }
 
 }  // namespace classify::platform

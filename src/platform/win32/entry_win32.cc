@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/win32/command_line.h"
 
 namespace classify::platform {
 namespace {
@@ -27,5 +28,5 @@ extern "C" void ProgramEntry();
 
 extern "C" __attribute__((force_align_arg_pointer)) void ProgramEntry() {
   AddVectoredExceptionHandler(1, classify::platform::OnException);
-  classify::StartProgram();
+  classify::StartProgram(classify::platform::ArgumentsOf(GetCommandLineA()));
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "platform/win32/command_line.h"
 
 namespace classify::platform {
 namespace {
@@ -114,10 +113,6 @@ bool IsLeadByte(std::uint8_t byte) {
 
 void ConvertToOemCodePage(char* text) {
   CharToOemA(text, text);
-}
-
-Arguments ProgramArguments() {
-  return ArgumentsOf(GetCommandLineA());
 }
 
 std::string_view SystemHelpOption() {

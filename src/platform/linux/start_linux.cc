@@ -1,10 +1,10 @@
-// The process's entry on POSIX: the signals the program relies on, then the
-// main routine.
+#include "platform/linux/start_linux.h"
+
 #include <csignal>
 #include <cstdint>
 
+#include "platform/linux/kernel.h"
 #include "platform/platform.h"
-#include "platform/posix/arguments.h"
 
 namespace classify::platform {
 namespace {
@@ -18,27 +18,27 @@ void OnArithmeticFault(int signal_number, siginfo_t* info, void* /*context*/) {
   if (info->si_code <= 0) return;
   // Any other fault would come back at once: let the default action end the
   // process.
-  ::signal(signal_number, SIG_DFL);
+  kernel::RestoreDefaultAction(signal_number);
 }
 
 void SetUpSignals() {
   // A write to a pipe without a reader, or beyond the file size limit, fails
   // with a code the program reports instead of killing it.
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
-  struct sigaction fault = {};
-  fault.sa_sigaction = OnArithmeticFault;
-  fault.sa_flags = SA_SIGINFO;
-  sigemptyset(&fault.sa_mask);
-  sigaction(SIGFPE, &fault, nullptr);
+  kernel::IgnoreSignal(SIGPIPE);
+  kernel::IgnoreSignal(SIGXFSZ);
+  kernel::CatchSignal(SIGFPE, OnArithmeticFault);
 }
 
 }  // namespace
-}  // namespace classify::platform
 
-int main(int argc, char** argv) {
-  classify::platform::g_argument_count = argc;
-  classify::platform::g_argument_values = argv;
-  classify::platform::SetUpSignals();
-  classify::StartProgram();
+void StartOnLinux(int argument_count, char** argument_values) {
+  SetUpSignals();
+  Arguments arguments = {0, {}};
+  if (argument_count >= 2) {
+    arguments = {static_cast<std::uint32_t>(argument_count - 1),
+                 argument_values[1]};
+  }
+  StartProgram(arguments);
 }
+
+}  // namespace classify::platform

@@ -1,6 +1,7 @@
-// The POSIX backend against the real kernel: descriptors, file types, the
+// The Linux backend against the real kernel: descriptors, file types, the
 // synchronous reads and writes, error codes and the module lookup. The same
-// tests run against the Linux backend that needs no C library.
+// tests run with the kernel called through the C library and, where the
+// program is built that way, directly.
 #include <fcntl.h>
 #include <gnu/libc-version.h>
 #include <pthread.h>
@@ -34,7 +35,7 @@ Handle Of(int descriptor) {
   return static_cast<Handle>(descriptor);
 }
 
-TEST(PosixPlatformTest, FileTypes) {
+TEST(LinuxPlatformTest, FileTypes) {
   TempDir dir;
   int file = open(dir.Write("f", "x").c_str(), O_RDONLY);
   int device = open("/dev/null", O_WRONLY);
@@ -47,7 +48,7 @@ TEST(PosixPlatformTest, FileTypes) {
   EXPECT_EQ(FileTypeOf(Of(file)), FileType::kUnknown);  // no longer open
 }
 
-TEST(PosixPlatformTest, ClosedStandardDescriptorIsNotAvailable) {
+TEST(LinuxPlatformTest, ClosedStandardDescriptorIsNotAvailable) {
   int saved = dup(STDIN_FILENO);
   close(STDIN_FILENO);
   EXPECT_EQ(StandardHandle(StandardStream::kInput), kNoHandle);
@@ -57,7 +58,7 @@ TEST(PosixPlatformTest, ClosedStandardDescriptorIsNotAvailable) {
   EXPECT_EQ(StandardHandle(StandardStream::kError), Of(STDERR_FILENO));
 }
 
-TEST(PosixPlatformTest, FailuresComeBackAsWindowsCodes) {
+TEST(LinuxPlatformTest, FailuresComeBackAsWindowsCodes) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   TempDir dir;
@@ -156,7 +157,7 @@ class Interrupter {
   std::thread thread_;
 };
 
-TEST(PosixPlatformTest, InterruptedReadsAreMadeAgain) {
+TEST(LinuxPlatformTest, InterruptedReadsAreMadeAgain) {
   for (bool non_blocking : {false, true}) {
     Pipe pipe;
     if (non_blocking) fcntl(pipe.read(), F_SETFL, O_NONBLOCK);
@@ -172,7 +173,7 @@ TEST(PosixPlatformTest, InterruptedReadsAreMadeAgain) {
   }
 }
 
-TEST(PosixPlatformTest, NonBlockingDescriptorsBehaveSynchronously) {
+TEST(LinuxPlatformTest, NonBlockingDescriptorsBehaveSynchronously) {
   Pipe pipe;
   fcntl(pipe.read(), F_SETFL, O_NONBLOCK);
   fcntl(pipe.write(), F_SETFL, O_NONBLOCK);
@@ -202,7 +203,7 @@ TEST(PosixPlatformTest, NonBlockingDescriptorsBehaveSynchronously) {
   EXPECT_TRUE(received == bytes);
 }
 
-TEST(PosixPlatformTest, OpensOnlyRegularFilesAndNeverWaits) {
+TEST(LinuxPlatformTest, OpensOnlyRegularFilesAndNeverWaits) {
   TempDir dir;
   std::string regular = dir.Write("regular", "contents");
   std::string fifo = dir.path() + "/fifo";
@@ -226,7 +227,7 @@ int FunctionInThisProgram() {
   return 7;
 }
 
-TEST(PosixPlatformTest, FindsTheModuleThatHoldsAnAddress) {
+TEST(LinuxPlatformTest, FindsTheModuleThatHoldsAnAddress) {
   auto here = reinterpret_cast<std::uintptr_t>(&FunctionInThisProgram);
   std::uintptr_t base = 0;
   ASSERT_TRUE(ModuleBaseOf(here, &base));

@@ -1,5 +1,5 @@
 // What the kernel hands the process at its start, kept by the entry point
-// for the platform's calls.
+// for the kernel calls.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,7 @@ namespace classify::platform {
 
 // The stack the kernel started the process with: the argument count, the
 // arguments and the environment, each list ended by a null, then the
-// auxiliary vector. Null when the process did not start at our entry point
-// (as in the tests).
+// auxiliary vector.
 extern const std::uintptr_t* g_start_stack;
 
 }  // namespace classify::platform

@@ -1,0 +1,149 @@
+// The kernel calls made directly, for the build without a C library on
+// x86-64 Linux.
+#include <asm/stat.h>
+#include <asm/unistd.h>
+#include <linux/auxvec.h>
+#include <linux/fcntl.h>
+#include <linux/poll.h>
+
+#include <cstdint>
+
+#include "platform/linux/kernel.h"
+#include "platform/linux/syscall/start_stack.h"
+#include "platform/linux/syscall/system_call.h"
+
+// Signal handlers return through __restore_rt: debuggers and unwinders know
+// a signal frame by that name and by exactly these bytes (mov $15, %rax;
+// syscall), and the nop before them keeps a look-up at the return address
+// minus one inside the stub.
+asm(R"(
+        .text
+        nop
+        .type   __restore_rt, @function
+__restore_rt:
+        movq    $15, %rax
+        syscall
+        .size   __restore_rt, . - __restore_rt
+)");
+
+// The name debuggers look for.
+extern "C" void __restore_rt();  // NOLINT(bugprone-reserved-identifier)
+
+// From the linker: the program's first byte and the end of its data. Hidden,
+// so that they are reached relative to the code, without a pointer that
+// would need relocating.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" __attribute__((visibility("hidden"))) const char __ehdr_start;
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" __attribute__((visibility("hidden"))) const char _end;
+
+namespace classify::platform {
+
+// The platform's one object of its own: null when the process did not start
+// at our entry point (as in the tests).
+const std::uintptr_t* g_start_stack = nullptr;
+
+namespace kernel {
+
+long Read(int descriptor, void* buffer, std::size_t size) {
+  return SystemCall(__NR_read, descriptor, Address(buffer),
+                    static_cast<long>(size));
+}
+
+long Write(int descriptor, const void* bytes, std::size_t count) {
+  return SystemCall(__NR_write, descriptor, Address(bytes),
+                    static_cast<long>(count));
+}
+
+long Poll(int descriptor, short events) {
+  pollfd ready = {descriptor, events, 0};
+  return SystemCall(__NR_poll, Address(&ready), 1, -1);
+}
+
+long DescriptorFlags(int descriptor) {
+  return SystemCall(__NR_fcntl, descriptor, F_GETFD);
+}
+
+long FileMode(int descriptor) {
+  struct stat status = {};
+  long result = SystemCall(__NR_newfstatat, descriptor, Address(""),
+                           Address(&status), AT_EMPTY_PATH);
+  return result < 0 ? result : static_cast<long>(status.st_mode);
+}
+
+long Open(const char* path, int flags) {
+  return SystemCall(__NR_openat, AT_FDCWD, Address(path), flags);
+}
+
+long Close(int descriptor) {
+  return SystemCall(__NR_close, descriptor);
+}
+
+long ReadLink(const char* path, char* buffer, std::size_t size) {
+  return SystemCall(__NR_readlink, Address(path), Address(buffer),
+                    static_cast<long>(size));
+}
+
+namespace {
+
+// The kernel's own form of a signal action: SIG_DFL (0), SIG_IGN (1) or a
+// handler's address, and how the handler returns.
+struct SignalAction {
+  std::uintptr_t handler;
+  unsigned long flags;
+  void (*restorer)();
+  std::uint64_t mask;
+};
+
+long SetAction(int signal_number, std::uintptr_t handler, unsigned long flags) {
+  constexpr unsigned long kRestorer = 0x04000000;  // SA_RESTORER
+  SignalAction action = {handler, flags | kRestorer, __restore_rt, 0};
+  return SystemCall(__NR_rt_sigaction, signal_number, Address(&action), 0,
+                    sizeof action.mask);
+}
+
+}  // namespace
+
+long IgnoreSignal(int signal_number) {
+  return SetAction(signal_number, 1, 0);
+}
+
+long RestoreDefaultAction(int signal_number) {
+  return SetAction(signal_number, 0, 0);
+}
+
+long CatchSignal(int signal_number, SignalHandler handler) {
+  return SetAction(signal_number, reinterpret_cast<std::uintptr_t>(handler),
+                   SA_SIGINFO);
+}
+
+void ExitGroup(int exit_code) {
+  for (;;) SystemCall(__NR_exit_group, exit_code);
+}
+
+// The program is the only module there is.
+bool FindModule(std::uintptr_t address, Module* module) {
+  auto base = reinterpret_cast<std::uintptr_t>(&__ehdr_start);
+  auto end = reinterpret_cast<std::uintptr_t>(&_end);
+  if (address < base || address >= end) return false;
+  *module = {base, ""};
+  return true;
+}
+
+// Looked up only when a report needs it, so that a normal start does no more
+// than the kernel did.
+const char* StartedBy() {
+  if (g_start_stack == nullptr) return nullptr;
+  // Past the arguments and the environment to the auxiliary vector.
+  const std::uintptr_t* at = g_start_stack + 1 + g_start_stack[0] + 1;
+  while (*at != 0) ++at;
+  for (const std::uintptr_t* entry = at + 1; entry[0] != AT_NULL; entry += 2) {
+    // The vector holds the address as an integer.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    if (entry[0] == AT_EXECFN) return reinterpret_cast<const char*>(entry[1]);
+  }
+  return nullptr;
+}
+
+}  // namespace kernel
+}  // namespace classify::platform
