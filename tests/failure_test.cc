@@ -5,6 +5,7 @@
 
 #include "console/output.h"
 #include "failure/failure.h"
+#include "failure/module_path.h"
 #include "fake_platform.h"
 
 namespace classify {
@@ -162,6 +163,17 @@ TEST_F(FailureTest, BackslashInsideADoubleByteCharacterIsNoSeparator) {
   state.modules = {{kBase, 0x1000, "C:\\dir\\a\x81\\b.exe"}};
   EXPECT_EQ(Format("E", "M", kBase),
             "Exception E in module a\x81\\b.exe at 00000000.\r\nM.\r\n");
+}
+
+TEST(FileNamePartTest, TakesNothingPastTheEndOfItsView) {
+  // A path cut short is a view of a longer buffer, and the byte after it may
+  // be a separator.
+  fake::Reset();
+  const std::string buffer = R"(C:\dir\name\rest)";
+  EXPECT_EQ(FileNamePart({buffer.data(), 11}), "name");
+  EXPECT_EQ(FileNamePart({buffer.data(), 7}), "");
+  state.lead_byte = 'e';  // a lead byte last in the view, a separator after
+  EXPECT_EQ(FileNamePart({buffer.data(), 11}), "name");
 }
 
 TEST_F(FailureTest, ReportIsConvertedToTheOemCodePage) {

@@ -4,20 +4,29 @@
 // program is built that way, directly.
 #include <fcntl.h>
 #include <gnu/libc-version.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pthread.h>
 #include <pty.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +128,87 @@ TEST(LinuxPlatformTest, FailuresComeBackAsWindowsCodes) {
   }
 }
 
+// The code a call of the backend gives when the system call `number` fails
+// with `error`. The call runs in a child process whose kernel makes that
+// system call fail at once (a seccomp filter), so that any errno can be
+// given to any call; the code comes back through memory the two share.
+ErrorCode CodeWhenSystemCallFails(long number, int error,
+                                  const std::function<ErrorCode()>& call) {
+  void* memory = mmap(nullptr, sizeof(ErrorCode), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  EXPECT_NE(memory, MAP_FAILED);
+  auto* shared = static_cast<ErrorCode*>(memory);
+  *shared = kNoError;
+  pid_t child = fork();
+  if (child == 0) {
+    sock_filter filter[] = {
+        {BPF_LD | BPF_W | BPF_ABS, 0, 0, offsetof(seccomp_data, nr)},
+        {BPF_JMP | BPF_JEQ | BPF_K, 0, 1, static_cast<std::uint32_t>(number)},
+        {BPF_RET | BPF_K, 0, 0,
+         SECCOMP_RET_ERRNO |
+             (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA)},
+        {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ALLOW},
+    };
+    sock_fprog program = {std::size(filter), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0) {
+      _exit(2);
+    }
+    *shared = call();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ErrorCode code = *shared;
+  munmap(memory, sizeof(ErrorCode));
+  return code;
+}
+
+TEST(LinuxPlatformTest, EveryErrnoOfTheTableGivesItsCodeFromEveryCall) {
+  struct Row {
+    int error;
+    ErrorCode code;
+  };
+  const Row rows[] =
+      {
+          {EBADF, 6},    {EACCES, 5},      {EPERM, 5},    {ENOENT, 2},
+          {EMFILE, 4},   {ENFILE, 4},      {ENOSPC, 112}, {EFBIG, 112},
+          {EDQUOT, 112}, {EPIPE, 232},     {EIO, 1117},   {EISDIR, 1},
+          {EINVAL, 87},  {ECONNRESET, 31},  // any other: the device failed
+      };
+  TempDir dir;
+  const std::string regular = dir.Write("regular", "contents");
+  Pipe pipe;
+  struct Call {
+    const char* name;
+    long number;
+    std::function<ErrorCode()> run;
+  };
+  const Call calls[] = {
+      {"read", SYS_read,
+       [&] {
+         std::uint8_t buffer[8];
+         std::uint32_t count = 0;
+         return ReadHandle(Of(pipe.read()), buffer, sizeof buffer, &count);
+       }},
+      {"write", SYS_write,
+       [&] { return WriteHandle(Of(pipe.write()), "abc", 3); }},
+      {"open", SYS_openat,
+       [&] {
+         Handle file = kNoHandle;
+         return OpenRegularFile(regular.c_str(), &file);
+       }},
+  };
+  for (const Call& call : calls) {
+    for (const Row& row : rows) {
+      EXPECT_EQ(CodeWhenSystemCallFails(call.number, row.error, call.run),
+                row.code)
+          << call.name << " failing with " << std::strerror(row.error);
+    }
+  }
+}
+
 // Interrupts the calling thread with a signal whose handler returns, as an
 // unrelated signal of the program's would: calls fail with EINTR.
 class Interrupter {
@@ -215,6 +305,9 @@ TEST(LinuxPlatformTest, OpensOnlyRegularFilesAndNeverWaits) {
   EXPECT_EQ(ReadHandle(file, buffer, sizeof buffer, &count), kNoError);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), count), "contents");
   CloseHandle(file);
+  Handle missing = kNoHandle;
+  EXPECT_EQ(OpenRegularFile((dir.path() + "/none").c_str(), &missing),
+            kFileNotFound);
   for (const std::string& other :
        {dir.path(), fifo, std::string("/dev/null"), dir.path() + "/none"}) {
     Handle other_file = kNoHandle;

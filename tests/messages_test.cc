@@ -198,15 +198,30 @@ TEST(MessageFileTest, IsLookedForOnceBesideTheProgram) {
 }
 
 TEST(MessageFileTest, ACutProgramPathIsNeverUsedToLookForIt) {
+  struct Case {
+    std::string program;
+    std::string planted;  // a messages file that must not be read
+  };
   // The first 4095 bytes of this path name a file in another folder.
-  const std::string planted = "/" + std::string(4085, 'd') + "/classify";
-  fake::Reset();
-  state.program_path = planted + "/real/classify";
-  state.separator = '/';
-  state.files[planted + ".messages"] = {"division-by-zero=planted\n"};
-  MessageCatalog messages = {};
-  EXPECT_EQ(DivisionMessage(messages), "Division by zero");
-  EXPECT_TRUE(state.calls.empty());
+  const std::string other = "/" + std::string(4085, 'd') + "/classify";
+  // A path exactly as long as the buffer: it is cut by its last byte, so
+  // the file beside it is not looked for either.
+  const std::string exact = "/" + std::string(4086, 'd') + "/classify";
+  ASSERT_EQ(exact.size(), 4096U);
+  const Case cases[] = {
+      {other + "/real/classify", other + ".messages"},
+      {exact, exact + ".messages"},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    state.program_path = c.program;
+    state.separator = '/';
+    state.files[c.planted] = {"division-by-zero=planted\n"};
+    MessageCatalog messages = {};
+    EXPECT_EQ(DivisionMessage(messages), "Division by zero")
+        << c.program.size();
+    EXPECT_TRUE(state.calls.empty()) << c.program.size();
+  }
 }
 
 TEST(MessageFileTest, TranslatedReportKeepsTheClosingRule) {
