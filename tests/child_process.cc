@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace classify::test {
 namespace {
@@ -52,8 +55,15 @@ int OpenOrThrow(const std::string& path, int flags) {
   }
   argv.push_back(nullptr);
   std::vector<char*> envp;
+  auto overridden = [&](const char* variable) {
+    for (const std::string& own : environment) {
+      std::string_view name(own.data(), own.find('=') + 1);
+      if (std::string_view(variable).starts_with(name)) return true;
+    }
+    return false;
+  };
   for (char** variable = environ; *variable != nullptr; ++variable) {
-    envp.push_back(*variable);
+    if (!overridden(*variable)) envp.push_back(*variable);
   }
   for (const std::string& variable : environment) {
     envp.push_back(const_cast<char*>(variable.c_str()));
@@ -210,6 +220,39 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   if (options.out == Stream::kFile) result.out = ReadFile(out_path);
   return result;
+}
+
+Terminal::Terminal() {
+  termios raw = {};
+  cfmakeraw(&raw);
+  if (openpty(&master_, &slave_, nullptr, &raw, nullptr) != 0) {
+    throw std::runtime_error("openpty");
+  }
+}
+
+Terminal::~Terminal() {
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+}
+
+void Terminal::Type(const std::string& bytes) const {
+  if (write(master_, bytes.data(), bytes.size()) !=
+      static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("typing on the terminal");
+  }
+}
+
+std::string Terminal::Screen(std::size_t expected, int milliseconds) const {
+  std::string shown;
+  do {
+    pollfd ready = {master_, POLLIN, 0};
+    if (poll(&ready, 1, milliseconds) <= 0) break;
+    char chunk[256];
+    ssize_t got = read(master_, chunk, sizeof chunk);
+    if (got <= 0) break;
+    shown.append(chunk, static_cast<std::size_t>(got));
+  } while (shown.size() < expected);
+  return shown;
 }
 
 TempDir::TempDir() {

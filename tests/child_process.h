@@ -26,7 +26,7 @@ struct ChildOptions {
   bool error_into_output =
       false;  // standard error shares standard output's pipe
   std::vector<std::string> arguments;
-  std::vector<std::string> environment;
+  std::vector<std::string> environment;  // NAME=VALUE, over the test's own
   int timeout_seconds = 20;
 };
 
@@ -61,6 +61,28 @@ class Pipe {
 pid_t StartChild(const std::string& program, const int sources[3],
                  const std::vector<std::string>& arguments = {},
                  const std::vector<std::string>& environment = {});
+
+// A pseudo-terminal in raw mode, so that the bytes are seen as written.
+class Terminal {
+ public:
+  Terminal();
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  [[nodiscard]] int master() const { return master_; }
+  [[nodiscard]] int slave() const { return slave_; }
+  void Type(const std::string& bytes) const;
+
+  // Reads from the terminal until it has shown `expected` bytes, or nothing
+  // more came for a while.
+  [[nodiscard]] std::string Screen(std::size_t expected,
+                                   int milliseconds = 5000) const;
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
 
 // A temporary folder, removed with everything in it when this goes away.
 class TempDir {

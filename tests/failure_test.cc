@@ -34,7 +34,8 @@ class FailureTest : public ::testing::Test {
   // The report of a failure at address, as composed before it is written.
   std::string Format(std::string_view class_name, std::string_view message,
                      std::uintptr_t address) {
-    FormatFailureReport(process.report, class_name, message, address);
+    FormatFailureReport(process.report, class_name, message, address,
+                        platform::CodePage::kAnsi);
     return {process.report.text, process.report.length};
   }
 
@@ -170,10 +171,11 @@ TEST(FileNamePartTest, TakesNothingPastTheEndOfItsView) {
   // be a separator.
   fake::Reset();
   const std::string buffer = R"(C:\dir\name\rest)";
-  EXPECT_EQ(FileNamePart({buffer.data(), 11}), "name");
-  EXPECT_EQ(FileNamePart({buffer.data(), 7}), "");
+  constexpr platform::CodePage kAnsi = platform::CodePage::kAnsi;
+  EXPECT_EQ(FileNamePart({buffer.data(), 11}, kAnsi), "name");
+  EXPECT_EQ(FileNamePart({buffer.data(), 7}, kAnsi), "");
   state.lead_byte = 'e';  // a lead byte last in the view, a separator after
-  EXPECT_EQ(FileNamePart({buffer.data(), 11}), "name");
+  EXPECT_EQ(FileNamePart({buffer.data(), 11}, kAnsi), "name");
 }
 
 TEST_F(FailureTest, ReportIsConvertedToTheOemCodePage) {

@@ -147,11 +147,15 @@ bool ModuleBaseOf(std::uintptr_t address, std::uintptr_t* base) {
   return true;
 }
 
-ErrorCode ModuleFileName(std::uintptr_t base, char* path, std::uint32_t size,
-                         std::uint32_t* length) {
+ErrorCode ModuleFileName(std::uintptr_t base, CodePage code_page, char* path,
+                         std::uint32_t size, std::uint32_t* length) {
   *length = 0;
   std::string found;
-  if (base == 0) found = state.program_path;
+  if (base == 0) {
+    bool utf8 =
+        code_page == CodePage::kUtf8 && !state.utf8_program_path.empty();
+    found = utf8 ? state.utf8_program_path : state.program_path;
+  }
   for (const fake::Module& module : state.modules) {
     if (module.base == base) found = module.path;
   }
@@ -173,10 +177,26 @@ bool IsLeadByte(std::uint8_t byte) {
   return state.lead_byte != 0 && byte == state.lead_byte;
 }
 
-void ConvertToOemCodePage(char* text) {
+void ConvertToOemCodePage(char* text, CodePage code_page) {
+  state.conversions.push_back(code_page);
   for (; *text != '\0'; ++text) {
     if (state.oem_from != 0 && *text == state.oem_from) *text = state.oem_to;
   }
+}
+
+bool IsConsole(Handle handle) {
+  state.calls.push_back("IsConsole(" + fake::HandleName(handle) + ")");
+  return handle == fake::kError && state.error_is_console;
+}
+
+ErrorCode WriteConsoleText(Handle handle, std::string_view text,
+                           CodePage code_page) {
+  std::string written(text);
+  state.calls.push_back("WriteConsole(" + fake::HandleName(handle) + "," +
+                        (code_page == CodePage::kUtf8 ? "utf8" : "ansi") + "," +
+                        written + ")");
+  state.writes.push_back({handle, written});
+  return kNoError;
 }
 
 std::string_view SystemHelpOption() {

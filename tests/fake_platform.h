@@ -59,10 +59,13 @@ struct Platform {
   std::size_t file_position = 0;
   std::size_t file_reads = 0;
   std::vector<Module> modules;
-  std::string program_path = "C:\\bin\\classify.exe";
+  std::string program_path = "C:\\bin\\classify.exe";  // in the ANSI code page
+  std::string utf8_program_path;  // in UTF-8, where it differs
+  bool error_is_console = false;  // standard error is a console
   char separator = '\\';
   std::uint8_t lead_byte = 0;     // 0: a single-byte code page
   char oem_from = 0, oem_to = 0;  // the one byte the OEM conversion changes
+  std::vector<platform::CodePage> conversions;  // to the OEM code page, from
 
   std::vector<std::string> calls;  // every call, in order
   std::vector<WriteCall> writes;   // the successful writes

@@ -40,6 +40,8 @@ namespace {
 using test::Pipe;
 using test::TempDir;
 
+constexpr CodePage kAnsi = CodePage::kAnsi;
+
 Handle Of(int descriptor) {
   return static_cast<Handle>(descriptor);
 }
@@ -327,9 +329,9 @@ TEST(LinuxPlatformTest, FindsTheModuleThatHoldsAnAddress) {
   EXPECT_LE(base, here);
   char path[4096];
   std::uint32_t length = 0;
-  ASSERT_EQ(ModuleFileName(base, path, sizeof path, &length), kNoError);
+  ASSERT_EQ(ModuleFileName(base, kAnsi, path, sizeof path, &length), kNoError);
   char own[4096];
-  ASSERT_EQ(ModuleFileName(0, own, sizeof own, &length), kNoError);
+  ASSERT_EQ(ModuleFileName(0, kAnsi, own, sizeof own, &length), kNoError);
   EXPECT_STREQ(path, own);  // the program itself
   EXPECT_EQ(std::string(path), std::filesystem::read_symlink("/proc/self/exe"));
 
@@ -338,13 +340,14 @@ TEST(LinuxPlatformTest, FindsTheModuleThatHoldsAnAddress) {
 #if CLASSIFY_PROGRAM_IS_THE_ONLY_MODULE
   // Without a C library the program knows no module but itself.
   EXPECT_FALSE(ModuleBaseOf(in_libc, &libc_base));
-  EXPECT_EQ(ModuleFileName(base + 1, path, sizeof path, &length),
+  EXPECT_EQ(ModuleFileName(base + 1, kAnsi, path, sizeof path, &length),
             kModuleNotFound);
 #else
   // A shared library is a module of its own, named by its path.
   ASSERT_TRUE(ModuleBaseOf(in_libc, &libc_base));
   EXPECT_NE(libc_base, base);
-  ASSERT_EQ(ModuleFileName(libc_base, path, sizeof path, &length), kNoError);
+  ASSERT_EQ(ModuleFileName(libc_base, kAnsi, path, sizeof path, &length),
+            kNoError);
   EXPECT_NE(std::string(path).find("libc"), std::string::npos) << path;
 #endif
 
@@ -353,19 +356,20 @@ TEST(LinuxPlatformTest, FindsTheModuleThatHoldsAnAddress) {
   // A buffer exactly as long as the path holds it whole; one byte less cuts
   // it, and says so.
   std::uint32_t whole = 0;
-  ASSERT_EQ(ModuleFileName(0, own, sizeof own, &whole), kNoError);
+  ASSERT_EQ(ModuleFileName(0, kAnsi, own, sizeof own, &whole), kNoError);
   std::vector<char> exact(whole + 1, 'x');
-  EXPECT_EQ(ModuleFileName(0, exact.data(), whole + 1, &length), kNoError);
+  EXPECT_EQ(ModuleFileName(0, kAnsi, exact.data(), whole + 1, &length),
+            kNoError);
   EXPECT_EQ(length, whole);
   EXPECT_STREQ(exact.data(), own);
-  EXPECT_EQ(ModuleFileName(0, exact.data(), whole, &length),
+  EXPECT_EQ(ModuleFileName(0, kAnsi, exact.data(), whole, &length),
             kInsufficientBuffer);
   EXPECT_EQ(length, whole - 1);
   EXPECT_EQ(exact[whole - 1], '\0');
 
   // A path longer than the buffer is cut, terminated and told apart.
   char small[8];
-  EXPECT_EQ(ModuleFileName(0, small, sizeof small, &length),
+  EXPECT_EQ(ModuleFileName(0, kAnsi, small, sizeof small, &length),
             kInsufficientBuffer);
   EXPECT_EQ(length, 7U);
   EXPECT_EQ(small[7], '\0');

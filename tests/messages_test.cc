@@ -224,6 +224,113 @@ TEST(MessageFileTest, ACutProgramPathIsNeverUsedToLookForIt) {
   }
 }
 
+TEST(MessageFileTest, IsLookedForByTheProgramsUtf8Path) {
+  struct Case {
+    const char* name;
+    std::string ansi;  // the program's path in the ANSI code page
+    std::string utf8;  // and in UTF-8
+    std::uint8_t lead_byte;
+    std::string file;
+  };
+  const Case cases[] = {
+      // The ANSI path has a best-fit letter in place of one the code page
+      // lacks, and so names another folder.
+      {"a letter outside the code page", "C:\\My Tools u\\classify.exe",
+       "C:\\My Tools \xC3\xBC\\classify.exe", 0,
+       "C:\\My Tools \xC3\xBC\\classify.messages"},
+      // In a double-byte ANSI code page 0x81 starts a letter; in UTF-8 it
+      // ends one, and the separator after it still counts.
+      {"UTF-8 bytes that look like a lead byte", "C:\\v1.2?\\classify.exe",
+       "C:\\v1.2\xD0\x81\\classify.exe", 0x81,
+       "C:\\v1.2\xD0\x81\\classify.messages"},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    state.program_path = c.ansi;
+    state.utf8_program_path = c.utf8;
+    state.lead_byte = c.lead_byte;
+    state.files[c.file] = {"division-by-zero=found\n"};
+    MessageCatalog messages = {};
+    EXPECT_EQ(DivisionMessage(messages), "found") << c.name;
+    EXPECT_EQ(state.calls.at(0), "OpenRegularFile(" + c.file + ")") << c.name;
+  }
+}
+
+TEST(MessageFileTest, Utf8TextIsCutBeforeAWholeLetter) {
+  // The 255th byte starts a two-byte letter: UTF-8 ends before it, ANSI
+  // (where the bytes are two letters) keeps it.
+  const std::string text = std::string(254, 'a') + "\xD0\x94" + "bc";
+  struct Case {
+    std::string file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF"
+       "division-by-zero=" +
+           text,
+       std::string(254, 'a')},
+      {"division-by-zero=" + text, std::string(254, 'a') + "\xD0"},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    state.files[kFilePath] = {c.file};
+    MessageCatalog messages = {};
+    EXPECT_EQ(DivisionMessage(messages), c.message);
+  }
+}
+
+TEST(MessageFileTest, ReportKeepsTheCodePageOfItsMessages) {
+  // UTF-8 texts (a file with a byte order mark) go to a console as UTF-8
+  // and are converted from UTF-8 elsewhere; ANSI ones likewise from ANSI.
+  const std::string ukrainian =
+      "\xD0\x94\xD1\x96\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xBD\xD1\x8F";
+  struct Case {
+    const char* name;
+    std::string file;
+    bool console;
+    std::string console_call;  // the console write's code page, if any
+    std::vector<platform::CodePage> conversions;
+  };
+  const std::string utf8_file =
+      "\xEF\xBB\xBF"
+      "division-by-zero=" +
+      ukrainian + "\n";
+  const std::string ansi_file = "division-by-zero=\xC4\xB3\xEB\n";
+  const Case cases[] = {
+      {"UTF-8 to a console", utf8_file, true, "utf8", {}},
+      {"UTF-8 to a file", utf8_file, false, "", {platform::CodePage::kUtf8}},
+      {"ANSI to a console", ansi_file, true, "ansi", {}},
+      {"ANSI to a file", ansi_file, false, "", {platform::CodePage::kAnsi}},
+      {"no file, to a console", "", true, "ansi", {}},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    state.modules = {{0x400000, 0x1000, "C:\\bin\\classify.exe"}};
+    if (!c.file.empty()) state.files[kFilePath] = {c.file};
+    state.error_is_console = c.console;
+    Process process = {};
+    EXPECT_EQ(fake::RunProgram([&] {
+                ReportFailure(process, kDivByZeroClass,
+                              DivisionMessage(process.messages), 0x400010);
+              }),
+              1);
+    EXPECT_EQ(state.conversions, c.conversions) << c.name;
+    std::string console_write;
+    for (const std::string& call : state.calls) {
+      if (call.rfind("WriteConsole(err,", 0) == 0) {
+        console_write = call.substr(17, 4);
+      }
+    }
+    EXPECT_EQ(console_write, c.console_call) << c.name;
+    // Either way the report is whole, and its line end follows.
+    ASSERT_EQ(state.writes.size(), 2U) << c.name;
+    EXPECT_EQ(state.writes[0].bytes.substr(0, 58),
+              "Exception EDivByZero in module classify.exe at 00000010.\r\n")
+        << c.name;
+    EXPECT_EQ(state.writes[1].bytes, "\r\n") << c.name;
+  }
+}
+
 TEST(MessageFileTest, TranslatedReportKeepsTheClosingRule) {
   struct Case {
     std::string text;

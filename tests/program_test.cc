@@ -101,51 +101,6 @@ TEST(ProgramTest, SkipsAFirstLineOfTensOfMegabytes) {
   }
 }
 
-// A pseudo-terminal in raw mode, so that the bytes are seen as written.
-class Terminal {
- public:
-  Terminal() {
-    termios raw = {};
-    cfmakeraw(&raw);
-    if (openpty(&master_, &slave_, nullptr, &raw, nullptr) != 0) {
-      ADD_FAILURE() << "openpty";
-    }
-  }
-  ~Terminal() {
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
-  }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-
-  [[nodiscard]] int master() const { return master_; }
-  [[nodiscard]] int slave() const { return slave_; }
-  void Type(const std::string& bytes) const {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()),
-              static_cast<ssize_t>(bytes.size()));
-  }
-
-  // Reads from the terminal until it has shown `expected` bytes, or nothing
-  // more came for a while.
-  [[nodiscard]] std::string Screen(std::size_t expected,
-                                   int milliseconds = 5000) const {
-    std::string shown;
-    do {
-      pollfd ready = {master_, POLLIN, 0};
-      if (poll(&ready, 1, milliseconds) <= 0) break;
-      char chunk[256];
-      ssize_t got = read(master_, chunk, sizeof chunk);
-      if (got <= 0) break;
-      shown.append(chunk, static_cast<std::size_t>(got));
-    } while (shown.size() < expected);
-    return shown;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-};
-
 // Starts the program with the given descriptors as its standard streams.
 pid_t Start(int in, int out, int err) {
   const int sources[3] = {in, out, err};

@@ -7,16 +7,20 @@
 // that fails, a pipe without reader gives 233), the program's own part is
 // asserted: exit code 1 and an EInOutError report of the code it was given.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,15 @@ const Target kTargets[] = {
     {kWin32, "i686-w64-mingw32-", 0x400000, kWine32},
 };
 
+// Where the batch made its locales.
+std::string g_locales;
+
+// The environment of a run under a locale whose code pages Wine takes:
+// uk_UA.UTF-8 gives ANSI 1251 and OEM 866, de_DE.UTF-8 ANSI 1252 and OEM 850.
+std::vector<std::string> Locale(const std::string& name) {
+  return {"LOCPATH=" + g_locales, "LC_ALL=" + name};
+}
+
 // The 32-bit runner's own prefix, beside it.
 std::string Wine32Prefix() {
   return std::filesystem::path(kWine32).parent_path() / "prefix";
@@ -60,6 +73,15 @@ class WineEnvironment : public ::testing::Environment {
     setenv("WINEDEBUG", "-all", 1);
     // The code pages follow the locale: ANSI 1252 and OEM 437 under this one.
     setenv("LC_ALL", "C.UTF-8", 1);
+    // The locales whose code pages show what Windows users of those
+    // languages meet, made into a folder of the batch's own.
+    locales_ = std::make_unique<TempDir>();
+    g_locales = locales_->path();
+    for (const char* locale : {"uk_UA", "de_DE"}) {
+      std::string make = "localedef -i " + std::string(locale) + " -f UTF-8 '" +
+                         g_locales + "/" + locale + ".UTF-8' >/dev/null 2>&1";
+      ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    }
     ASSERT_TRUE(std::filesystem::exists(kWine32))
         << kWine32 << " is missing: run bash scripts/wine32.sh "
         << std::filesystem::path(kWine32).parent_path();
@@ -99,19 +121,50 @@ class WineEnvironment : public ::testing::Environment {
   }
 
   std::unique_ptr<TempDir> prefix_;
+  std::unique_ptr<TempDir> locales_;
 };
 
 // Runs the target's executable, or a copy of it at exe.
 ChildResult RunUnderWine(const Target& target, const std::string& input,
                          Stream in = Stream::kPipe, Stream out = Stream::kPipe,
-                         const std::string& exe = "") {
+                         const std::string& exe = "",
+                         const std::vector<std::string>& environment = {}) {
   ChildOptions options;
   options.input = input;
   options.in = in;
   options.out = out;
   options.arguments = {exe.empty() ? target.exe : exe};
+  options.environment = environment;
   options.timeout_seconds = 60;
   return RunChild(target.wine, options);
+}
+
+// A copy of the target's executable at folder/classify.exe, with the folder
+// made as needed.
+std::string CopyOfExe(const Target& target, const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  std::string exe = folder + "/classify.exe";
+  std::filesystem::copy_file(target.exe, exe);
+  return exe;
+}
+
+// The message line of the division report of a run of exe.
+std::string DivisionMessageOf(const Target& target, const std::string& exe,
+                              const std::vector<std::string>& environment) {
+  ChildResult result = RunUnderWine(target, "1 2 0\n\n", Stream::kPipe,
+                                    Stream::kPipe, exe, environment);
+  EXPECT_EQ(result.exit_code, 1) << exe << result.err;
+  std::size_t start = result.err.find(".\r\n");
+  if (start == std::string::npos) return result.err;
+  start += 3;
+  return result.err.substr(start, result.err.find('\r', start) - start);
+}
+
+// The name Wine gives a folder of ours.
+std::string WindowsPath(const std::string& path) {
+  std::string windows = "Z:" + path;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
 }
 
 bool IsReport(const ChildResult& result, const std::string& class_name,
@@ -193,6 +246,243 @@ TEST(WindowsTest, ReportsInTheLanguageOfAFileBesideTheProgram) {
       EXPECT_EQ(result.exit_code, 1) << target.exe;
       EXPECT_TRUE(std::regex_match(result.err, std::regex(c.output)))
           << target.exe << result.err;
+    }
+  }
+}
+
+TEST(WindowsTest, FindsItsMessagesFileBesideItWhateverTheFolderIsCalled) {
+  // Under code page 1251 a "u" stands in for the "ü" of a folder's name in
+  // the ANSI form of the program's path; a CJK letter has no stand-in at
+  // all; and a folder path longer than MAX_PATH fails in the ANSI calls.
+  // The file beside the program is found in each, and a decoy in the folder
+  // the ANSI path names is never read.
+  const std::string found = "division-by-zero=Found beside it\n";
+  for (const Target& target : kTargets) {
+    TempDir root;
+    struct Case {
+      std::string folder;
+      std::string file;  // the messages file, empty for none
+      std::string message;
+    };
+    const std::string deep = root.path() + "/" + std::string(100, 'a') + "/" +
+                             std::string(100, 'b') + "/" +
+                             std::string(100, 'c');
+    ASSERT_GT(WindowsPath(deep).size(), 260U);
+    const Case cases[] = {
+        {root.path() + "/My Tools \xC3\xBC", "", "Division by zero."},
+        {root.path() + "/\xD0\x9C\xD0\xBE\xD1\x97 \xE6\x88\x91\xE7\x9A\x84",
+         found, "Found beside it."},
+        {deep, found, "Found beside it."},
+    };
+    std::filesystem::create_directories(root.path() + "/My Tools u");
+    static_cast<void>(
+        root.Write("My Tools u/classify.messages", "division-by-zero=Decoy\n"));
+    for (const Case& c : cases) {
+      std::string exe = CopyOfExe(target, c.folder);
+      if (!c.file.empty()) {
+        std::ofstream(c.folder + "/classify.messages", std::ios::binary)
+            << c.file;
+      }
+      EXPECT_EQ(DivisionMessageOf(target, exe, Locale("uk_UA.UTF-8")),
+                c.message)
+          << target.exe << " in " << c.folder;
+    }
+  }
+}
+
+// The processes that hold path open, by their descriptors.
+bool HeldOpen(const std::string& path) {
+  std::error_code ignored;
+  for (const auto& process :
+       std::filesystem::directory_iterator("/proc", ignored)) {
+    for (const auto& descriptor :
+         std::filesystem::directory_iterator(process.path() / "fd", ignored)) {
+      if (std::filesystem::read_symlink(descriptor.path(), ignored) == path) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST(WindowsTest, ReadsItsMessagesFileWhileAnotherProgramWritesToIt) {
+  // An editor holds the file open for writing; here cmd.exe does, with the
+  // program's own output appended to it while it waits. The 32-bit runner
+  // runs one program at a time, so the 64-bit executable stands for both:
+  // they open the file with the same code.
+  std::cout << "note: the 32-bit executable is not run beside a holder: its "
+               "runner takes one program at a time\n";
+  {
+    const Target& target = kTargets[0];
+    TempDir dir;
+    std::string exe = CopyOfExe(target, dir.path());
+    std::string messages =
+        dir.Write("classify.messages", "division-by-zero=Shared\n");
+    static_cast<void>(
+        dir.Write("hold.bat", "@\"" + WindowsPath(exe) + "\" >> \"" +
+                                  WindowsPath(messages) + "\"\r\n"));
+    Pipe input;
+    const int sources[3] = {input.read(), -1, -1};
+    pid_t holder =
+        StartChild(target.wine, sources,
+                   {"cmd", "/c", WindowsPath(dir.path() + "/hold.bat")});
+    input.CloseRead();
+    for (int i = 0; i < 600 && !HeldOpen(messages); ++i) usleep(50000);
+    ASSERT_TRUE(HeldOpen(messages)) << target.exe;
+    EXPECT_EQ(DivisionMessageOf(target, exe, {}), "Shared.") << target.exe;
+    input.CloseWrite();  // the holder reads three zeros and ends
+    waitpid(holder, nullptr, 0);
+  }
+}
+
+// A messages file in each form a Windows user may save it: the texts as
+// written, and as a report to a file or a pipe carries them, in the OEM code
+// page.
+struct SavedTranslation {
+  const char* name;
+  std::string locale;
+  std::string file;
+  std::string to_a_file;     // the division message, in the OEM code page
+  std::string on_a_console;  // the same as the console shows it, in UTF-8
+};
+
+const std::string kUkrainianDivision =
+    "\xD0\x94\xD1\x96\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xBD\xD1\x8F "
+    "\xD0\xBD\xD0\xB0 \xD0\xBD\xD1\x83\xD0\xBB\xD1\x8C.";
+
+std::vector<SavedTranslation> SavedTranslations() {
+  const std::string bom = "\xEF\xBB\xBF";
+  return {
+      {"German, UTF-8 with a byte order mark", "de_DE.UTF-8",
+       bom + "division-by-zero=Ung\xC3\xBCltige Zahl\r\n", "Ung\x81ltige Zahl.",
+       "Ung\xC3\xBCltige Zahl."},
+      {"German, ANSI", "de_DE.UTF-8", "division-by-zero=Ung\xFCltige Zahl\r\n",
+       "Ung\x81ltige Zahl.", "Ung\xC3\xBCltige Zahl."},
+      {"Ukrainian, UTF-8 with a byte order mark", "uk_UA.UTF-8",
+       bom + "division-by-zero=\xD0\xA5\xD0\xB8\xD0\xB1\xD0\xBD\xD0\xB5 "
+             "\xD1\x87\xD0\xB8\xD1\x81\xD0\xBB\xD0\xBE\r\n",
+       "\x95\xA8\xA1\xAD\xA5 \xE7\xA8\xE1\xAB\xAE.",
+       "\xD0\xA5\xD0\xB8\xD0\xB1\xD0\xBD\xD0\xB5 "
+       "\xD1\x87\xD0\xB8\xD1\x81\xD0\xBB\xD0\xBE."},
+      // Code page 866 lacks the letter i of this text; a console shows it.
+      {"Ukrainian, UTF-8, a letter the OEM code page lacks", "uk_UA.UTF-8",
+       bom + "division-by-zero=" + kUkrainianDivision + "\r\n", "",
+       kUkrainianDivision},
+      {"Ukrainian, ANSI (the shipped file)", "uk_UA.UTF-8",
+       ReadFile(kSourceDir + "/examples/uk/classify.messages"), "",
+       kUkrainianDivision},
+  };
+}
+
+TEST(WindowsTest, ATranslationSavedAsUtf8OrAnsiReachesAFileInTheOemCodePage) {
+  for (const Target& target : kTargets) {
+    for (const SavedTranslation& c : SavedTranslations()) {
+      if (c.to_a_file.empty()) continue;
+      TempDir dir;
+      std::string exe = CopyOfExe(target, dir.path());
+      static_cast<void>(dir.Write("classify.messages", c.file));
+      EXPECT_EQ(DivisionMessageOf(target, exe, Locale(c.locale)), c.to_a_file)
+          << target.exe << ": " << c.name;
+    }
+  }
+}
+
+// What Wine's console showed on a terminal, without the escape sequences it
+// wraps around each write.
+std::string Shown(const std::string& screen) {
+  return std::regex_replace(screen, std::regex("\x1B\\[[0-9;?]*[A-Za-z]"), "");
+}
+
+TEST(WindowsTest, EveryLetterOfAReportShowsOnAConsole) {
+  // Standard error is a console; the numbers come through a pipe.
+  for (const Target& target : kTargets) {
+    for (const SavedTranslation& c : SavedTranslations()) {
+      TempDir dir;
+      std::string exe = CopyOfExe(target, dir.path());
+      static_cast<void>(dir.Write("classify.messages", c.file));
+      Terminal terminal;
+      Pipe input;
+      const int sources[3] = {input.read(), terminal.slave(), terminal.slave()};
+      pid_t child = StartChild(target.wine, sources, {exe}, Locale(c.locale));
+      input.CloseRead();
+      ASSERT_EQ(write(input.write(), "1 2 0\n", 6), 6);
+      input.CloseWrite();
+      int status = 0;
+      waitpid(child, &status, 0);
+      std::string shown = Shown(terminal.Screen(1000, 2000));
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      EXPECT_NE(shown.find("Exception EDivByZero in module classify.exe at "),
+                std::string::npos)
+          << target.exe << ": " << c.name << ": " << shown;
+      EXPECT_NE(shown.find(".\r\n" + c.on_a_console + "\r\n"),
+                std::string::npos)
+          << target.exe << ": " << c.name << ": " << shown;
+    }
+  }
+}
+
+TEST(WindowsTest, EachStatementReachesTheConsoleBeforeTheLastLineIsAskedFor) {
+  // Console input does not reach the 32-bit loader through QEMU: the 64-bit
+  // executable stands for both.
+  const Target& target = kTargets[0];
+  struct Case {
+    std::string line;
+    std::string shown;  // after the echo of the line
+  };
+  const Case cases[] = {
+      {"3 5 2\r", "2Kvadratna\r\n"},
+      {"1 2 3\r", "0pryamokutna\r\n"},
+      {"10 10 1\r", "10"},
+  };
+  for (const Case& c : cases) {
+    Terminal terminal;
+    const int sources[3] = {terminal.slave(), terminal.slave(),
+                            terminal.slave()};
+    pid_t child = StartChild(target.wine, sources, {target.exe});
+    terminal.Type(c.line);
+    std::string echo = c.line.substr(0, c.line.size() - 1) + "\r\n";
+    std::string shown;
+    for (int i = 0; i < 40 && shown.size() < echo.size() + c.shown.size();
+         ++i) {
+      shown += Shown(terminal.Screen(1, 500));
+    }
+    EXPECT_EQ(shown, echo + c.shown) << c.line;
+    EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "it waits for a line";
+    terminal.Type("\r");
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
+
+TEST(WindowsTest, OptionsAsCmdExeHandsThemOver) {
+  // A batch file gives the command line exactly as a user types it at the
+  // prompt: quotes and all.
+  struct Case {
+    std::string arguments;
+    std::string output;  // what it starts with
+  };
+  const Case cases[] = {
+      {R"("--help")", "Usage: classify\r\n"},
+      {R"("/?")", "Usage: classify\r\n"},
+      {R"(--"version")", "classify " CLASSIFY_VERSION "\r\n"},
+      {R"("--help" extra)", "2Kvadratna\r\n"},
+      {R"("--help me")", "2Kvadratna\r\n"},
+  };
+  for (const Target& target : kTargets) {
+    TempDir dir;
+    for (const Case& c : cases) {
+      std::string batch =
+          dir.Write("run.bat", "@\"" + WindowsPath(target.exe) + "\" " +
+                                   c.arguments + "\r\n");
+      ChildOptions options;
+      options.input = "3 5 2\r\n\r\n";
+      options.arguments = {"cmd", "/c", WindowsPath(batch)};
+      options.timeout_seconds = 60;
+      ChildResult result = RunChild(target.wine, options);
+      EXPECT_EQ(result.exit_code, 0) << target.exe << " " << c.arguments;
+      EXPECT_EQ(result.out.substr(0, c.output.size()), c.output)
+          << target.exe << " " << c.arguments << ": " << result.out;
     }
   }
 }
@@ -283,28 +573,98 @@ TEST(WindowsTest, ReportOffsetsMapBackToTheSource) {
   }
 }
 
-// The fields of a PE header that say what the executable is.
-struct PeHeader {
-  std::uint16_t machine = 0;
-  std::uint16_t magic = 0;  // 0x10B for PE32, 0x20B for PE32+
-  std::uint16_t subsystem = 0;
-};
+// An executable's bytes, read as the PE format lays them out.
+class PeImage {
+ public:
+  explicit PeImage(const std::string& path) : bytes_(ReadFile(path)) {}
 
-PeHeader ReadPeHeader(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  auto read16 = [&](std::streamoff at) {
-    unsigned char bytes[2] = {};
-    file.seekg(at);
-    file.read(reinterpret_cast<char*>(bytes), 2);
-    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-  };
-  std::streamoff pe = read16(0x3C);
-  PeHeader header;
-  header.machine = read16(pe + 4);
-  header.magic = read16(pe + 24);
-  header.subsystem = read16(pe + 24 + 68);
-  return header;
-}
+  [[nodiscard]] std::uint16_t Machine() const {
+    return static_cast<std::uint16_t>(Read(pe() + 4, 2));
+  }
+  [[nodiscard]] std::uint16_t Magic() const {  // 0x10B PE32, 0x20B PE32+
+    return static_cast<std::uint16_t>(Read(optional(), 2));
+  }
+  [[nodiscard]] std::uint16_t Subsystem() const {
+    return static_cast<std::uint16_t>(Read(optional() + 68, 2));
+  }
+  [[nodiscard]] std::uint16_t DllCharacteristics() const {
+    return static_cast<std::uint16_t>(Read(optional() + 70, 2));
+  }
+  [[nodiscard]] std::uint64_t ImageBase() const {
+    return wide() ? Read(optional() + 24, 8) : Read(optional() + 28, 4);
+  }
+  // The size of data directory `index`: 3 the exception directory, 5 the
+  // base relocations.
+  [[nodiscard]] std::uint32_t DirectorySize(int index) const {
+    return static_cast<std::uint32_t>(Read(Directory(index) + 4, 4));
+  }
+
+  // Moves the image base by delta and adjusts every address the relocation
+  // directory names, as a loader does when it loads the image elsewhere.
+  // Returns how many addresses it adjusted.
+  int Rebase(std::uint64_t delta) {
+    int adjusted = 0;
+    std::size_t at = FileOffset(Read(Directory(5), 4));
+    std::size_t end = at + DirectorySize(5);
+    while (at + 8 <= end) {
+      std::uint64_t page = Read(at, 4);
+      std::size_t block_end = at + Read(at + 4, 4);
+      for (at += 8; at + 2 <= block_end; at += 2) {
+        auto entry = Read(at, 2);
+        std::size_t width = entry >> 12 == 10 ? 8 : entry >> 12 == 3 ? 4 : 0;
+        if (width == 0) continue;  // padding
+        std::size_t place = FileOffset(page + (entry & 0xFFF));
+        Write(place, width, Read(place, width) + delta);
+        ++adjusted;
+      }
+    }
+    if (wide()) {
+      Write(optional() + 24, 8, ImageBase() + delta);
+    } else {
+      Write(optional() + 28, 4, ImageBase() + delta);
+    }
+    return adjusted;
+  }
+
+  void Save(const std::string& path) const {
+    std::ofstream(path, std::ios::binary) << bytes_;
+  }
+
+ private:
+  [[nodiscard]] std::uint64_t Read(std::size_t at, std::size_t width) const {
+    std::uint64_t value = 0;
+    for (std::size_t i = width; i > 0; --i) {
+      value = value << 8 | static_cast<unsigned char>(bytes_.at(at + i - 1));
+    }
+    return value;
+  }
+  void Write(std::size_t at, std::size_t width, std::uint64_t value) {
+    for (std::size_t i = 0; i < width; ++i, value >>= 8) {
+      bytes_.at(at + i) = static_cast<char>(value & 0xFF);
+    }
+  }
+  [[nodiscard]] std::size_t pe() const { return Read(0x3C, 4); }
+  [[nodiscard]] std::size_t optional() const { return pe() + 24; }
+  [[nodiscard]] bool wide() const { return Magic() == 0x20B; }
+  [[nodiscard]] std::size_t Directory(int index) const {
+    return optional() + (wide() ? 112 : 96) +
+           8 * static_cast<std::size_t>(index);
+  }
+  // Where the byte at a relative address lies in the file.
+  [[nodiscard]] std::size_t FileOffset(std::uint64_t address) const {
+    std::size_t sections = optional() + Read(pe() + 20, 2);
+    for (std::size_t i = 0; i < Read(pe() + 6, 2); ++i) {
+      std::size_t section = sections + 40 * i;
+      std::uint64_t start = Read(section + 12, 4);
+      if (address >= start && address < start + Read(section + 16, 4)) {
+        return Read(section + 20, 4) + (address - start);
+      }
+    }
+    throw std::runtime_error("no section holds that address");
+  }
+
+  std::string bytes_;
+};
 
 TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
   struct Case {
@@ -317,10 +677,10 @@ TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
       {kTargets[1], 0x14C, 0x10B},   // i386, PE32: the home platform
   };
   for (const Case& c : cases) {
-    PeHeader header = ReadPeHeader(c.target.exe);
-    EXPECT_EQ(header.machine, c.machine) << c.target.exe;
-    EXPECT_EQ(header.magic, c.magic) << c.target.exe;
-    EXPECT_EQ(header.subsystem, 3) << c.target.exe;  // the console
+    PeImage image(c.target.exe);
+    EXPECT_EQ(image.Machine(), c.machine) << c.target.exe;
+    EXPECT_EQ(image.Magic(), c.magic) << c.target.exe;
+    EXPECT_EQ(image.Subsystem(), 3) << c.target.exe;  // the console
 
     // The process starts in the program's own entry, with no runtime before.
     std::smatch start;
@@ -357,6 +717,50 @@ TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
     for (const std::string& function : functions) {
       EXPECT_EQ(function.find("Alloc"), std::string::npos) << function;
       EXPECT_EQ(function.find("Heap"), std::string::npos) << function;
+    }
+  }
+}
+
+TEST(WindowsTest, ExecutablesCarryWhatDebuggersAndLoadersLookFor) {
+  constexpr std::uint16_t kDynamicBase = 0x0040;
+  constexpr std::uint16_t kNxCompatible = 0x0100;
+  constexpr std::uint16_t kNoSeh = 0x0400;
+  constexpr std::uint16_t kTerminalServerAware = 0x8000;
+  // The 64-bit one: unwind data, so that a debugger, a crash dump or error
+  // reporting can walk its stack, and relocations, without which Windows
+  // loads it at its preferred address only.
+  PeImage wide(kTargets[0].exe);
+  EXPECT_GT(wide.DirectorySize(3), 0U);
+  EXPECT_GT(wide.DirectorySize(5), 0U);
+  std::uint16_t flags = kDynamicBase | kNxCompatible | kTerminalServerAware;
+  EXPECT_EQ(wide.DllCharacteristics() & flags, flags);
+  // The 32-bit one registers no structured exception handler.
+  PeImage narrow(kTargets[1].exe);
+  EXPECT_GT(narrow.DirectorySize(5), 0U);
+  flags |= kNoSeh;
+  EXPECT_EQ(narrow.DllCharacteristics() & flags, flags);
+}
+
+TEST(WindowsTest, ACopyLoadedAtAnotherBaseWorksTheSame) {
+  // Rebased as a loader would, a copy gives the same bytes, the same
+  // reports and the same offsets: its relocations are whole. The division
+  // report of the 32-bit one still comes without structured exception
+  // handling.
+  for (const Target& target : kTargets) {
+    TempDir dir;
+    PeImage image(target.exe);
+    EXPECT_GT(image.Rebase(0x1000000), 0) << target.exe;
+    std::string copy = dir.path() + "/classify.exe";
+    image.Save(copy);
+    EXPECT_EQ(PeImage(copy).ImageBase(), target.image_base + 0x1000000);
+    for (const char* input :
+         {"3 5 2\r\n\r\n", "1 2 3\n\n", "1 2 0\n\n", "x 2 3\n\n"}) {
+      ChildResult original = RunUnderWine(target, input);
+      ChildResult moved =
+          RunUnderWine(target, input, Stream::kPipe, Stream::kPipe, copy);
+      EXPECT_EQ(moved.exit_code, original.exit_code) << target.exe << input;
+      EXPECT_EQ(moved.out, original.out) << target.exe << input;
+      EXPECT_EQ(moved.err, original.err) << target.exe << input;
     }
   }
 }

@@ -8,7 +8,7 @@
 namespace classify {
 namespace {
 
-// Some editors start a UTF-8 file with one.
+// What a file saved as UTF-8 by Windows' editors starts with.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A text with control bytes (a NUL, an escape) other than TAB is refused: the
@@ -18,6 +18,18 @@ bool IsPlainText(std::string_view text) {
     auto byte = static_cast<unsigned char>(c);
     return (byte < 32 && byte != '\t') || byte == 127;
   });
+}
+
+// Cuts a text to the longest it may be, in UTF-8 before a whole letter.
+std::string_view CutText(std::string_view text, platform::CodePage code_page) {
+  if (text.size() <= kMessageTextLimit) return text;
+  std::size_t end = kMessageTextLimit;
+  if (code_page == platform::CodePage::kUtf8) {
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+      --end;  // text[end] goes on a letter that starts before it
+    }
+  }
+  return {text.data(), end};
 }
 
 void TakeLine(std::string_view line, MessageTexts* texts) {
@@ -31,11 +43,8 @@ void TakeLine(std::string_view line, MessageTexts* texts) {
   if (row == std::end(kMessageTable)) return;
   auto index = static_cast<std::size_t>(row->message);
   std::string_view& slot = texts->text[index];
-  std::string_view text = line;
-  text.remove_prefix(equals + 1);
-  if (text.size() > kMessageTextLimit) {
-    text.remove_suffix(text.size() - kMessageTextLimit);
-  }
+  line.remove_prefix(equals + 1);
+  std::string_view text = CutText(line, texts->code_page);
   if (!slot.empty() || !IsPlainText(text)) return;
   // Without its "%d" the text would hide the code.
   if (row->message == MessageKey::kIoErrorText &&
@@ -69,10 +78,12 @@ bool ReadWhole(platform::Handle file, char* contents, std::uint32_t* size) {
 }  // namespace
 
 MessageTexts ParseMessageFile(std::string_view contents) {
+  MessageTexts texts = {};
+  texts.code_page = platform::CodePage::kAnsi;
   if (contents.starts_with(kByteOrderMark)) {
     contents.remove_prefix(kByteOrderMark.size());
+    texts.code_page = platform::CodePage::kUtf8;
   }
-  MessageTexts texts = {};
   while (!contents.empty()) {
     std::size_t end = std::min(contents.find('\n'), contents.size());
     std::string_view line(contents.data(), end);
@@ -85,13 +96,16 @@ MessageTexts ParseMessageFile(std::string_view contents) {
 
 MessageTexts LoadMessageFile(MessageFile& file) {
   // The program's own path, with the extension of its file name replaced. A
-  // cut path would lead to another folder: then the built-in texts stay.
+  // cut path, or one in a code page that lacks a letter of it, would lead to
+  // another folder: so the path is UTF-8, and a cut one is never used.
+  constexpr platform::CodePage kUtf8 = platform::CodePage::kUtf8;
   std::uint32_t length = 0;
-  if (platform::ModuleFileName(0, file.path, kPathSize, &length) != kNoError ||
+  if (platform::ModuleFileName(0, kUtf8, file.path, kPathSize, &length) !=
+          kNoError ||
       length == 0) {
     return {};
   }
-  std::string_view name = FileNamePart({file.path, length});
+  std::string_view name = FileNamePart({file.path, length}, kUtf8);
   std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos && dot != 0) {
     length = static_cast<std::uint32_t>(name.data() + dot - file.path);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "failure/module_path.h"
+#include "platform/platform.h"
 
 namespace classify {
 
@@ -72,9 +73,12 @@ static_assert(EveryMessageHasItsRow());
 inline constexpr std::uint32_t kMessageFileLimit = 4096;
 inline constexpr std::uint32_t kMessageTextLimit = 255;
 
-// The texts a file gives, by key; an empty one was not given.
+// The texts a file gives, by key; an empty one was not given. They are in
+// UTF-8 when the file starts with a UTF-8 byte order mark, as Windows'
+// editors save it, and otherwise in the ANSI code page.
 struct MessageTexts {
   std::string_view text[kMessageCount];
+  platform::CodePage code_page;
 };
 
 // What follows the program's name, in place of its extension.
@@ -86,8 +90,7 @@ struct MessageFile {
   char contents[kMessageFileLimit];
 };
 
-// Takes the first good line for each key and ignores every other line, and a
-// UTF-8 byte order mark before the first.
+// Takes the first good line for each key and ignores every other line.
 MessageTexts ParseMessageFile(std::string_view contents);
 
 // Finds the file beside the program and reads it. Gives no texts when there

@@ -56,4 +56,8 @@ std::string_view DivisionMessage(MessageCatalog& messages) {
   return MessageText(messages, MessageKey::kDivisionByZeroText);
 }
 
+platform::CodePage MessageCodePage(const MessageCatalog& messages) {
+  return messages.translated.code_page;
+}
+
 }  // namespace classify

@@ -8,6 +8,7 @@
 
 #include "failure/message_file.h"
 #include "platform/error_codes.h"
+#include "platform/platform.h"
 #include "text/decimal.h"
 
 namespace classify {
@@ -24,5 +25,9 @@ struct MessageCatalog {
 // code in signed decimal. Valid until the next call.
 std::string_view IoMessage(MessageCatalog& messages, ErrorCode code);
 std::string_view DivisionMessage(MessageCatalog& messages);
+
+// The code page of the messages given so far: a messages file's, whose texts
+// may be UTF-8. The program's own texts are ASCII, the same in every one.
+platform::CodePage MessageCodePage(const MessageCatalog& messages);
 
 }  // namespace classify

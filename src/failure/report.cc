@@ -16,21 +16,22 @@ struct CodeLocation {
   std::uintptr_t offset;
 };
 
-CodeLocation LocateCode(std::uintptr_t address, char (&path)[kPathSize]) {
+CodeLocation LocateCode(std::uintptr_t address, platform::CodePage code_page,
+                        char (&path)[kPathSize]) {
   std::uintptr_t base = 0;
   bool in_module = platform::ModuleBaseOf(address, &base);
   // A cut path still ends in a name, which is better than none.
   std::uint32_t length = 0;
   if (in_module) {
-    platform::ModuleFileName(base, path, kPathSize, &length);
+    platform::ModuleFileName(base, code_page, path, kPathSize, &length);
   }
   if (length == 0) {
-    platform::ModuleFileName(0, path, kPathSize, &length);
+    platform::ModuleFileName(0, code_page, path, kPathSize, &length);
   }
   // In no known module: counted from where the program's code usually starts.
   std::uintptr_t offset = address - base;
   if (!in_module) offset = address == 0 ? 0 : address - 0x1000;
-  return {FileNamePart({path, length}), offset};
+  return {FileNamePart({path, length}, code_page), offset};
 }
 
 // Appends as much of part as fits; the text is cut at 1023 characters.
@@ -58,8 +59,9 @@ void AppendOffset(FailureReport& report, std::uintptr_t offset) {
 }  // namespace
 
 void FormatFailureReport(FailureReport& report, std::string_view class_name,
-                         std::string_view message, std::uintptr_t address) {
-  CodeLocation location = LocateCode(address, report.module_path);
+                         std::string_view message, std::uintptr_t address,
+                         platform::CodePage code_page) {
+  CodeLocation location = LocateCode(address, code_page, report.module_path);
   bool needs_full_stop = !message.empty() && message.back() != '.';
 
   report.length = 0;
@@ -86,16 +88,22 @@ void ReportFailure(Process& process, std::string_view class_name,
     message = IoMessage(process.messages, flushed);
     address = AddressAfterThisCall();
   }
+  platform::CodePage code_page = MessageCodePage(process.messages);
   FailureReport& report = process.report;
-  FormatFailureReport(report, class_name, message, address);
-  platform::ConvertToOemCodePage(report.text);
-  // Its length up to the zero byte, as the conversion left it. Standard
-  // error has no channel that keeps its handle, so each write asks for it.
-  // Nothing is left to tell of a report that cannot be written.
-  auto length = static_cast<std::uint32_t>(std::strlen(report.text));
-  platform::WriteHandle(
-      platform::StandardHandle(platform::StandardStream::kError), report.text,
-      length);
+  FormatFailureReport(report, class_name, message, address, code_page);
+  // Standard error has no channel that keeps its handle, so each write asks
+  // for it. Nothing is left to tell of a report that cannot be written.
+  platform::Handle error =
+      platform::StandardHandle(platform::StandardStream::kError);
+  if (platform::IsConsole(error)) {
+    platform::WriteConsoleText(error, {report.text, report.length}, code_page);
+  } else {
+    // In the code page of console programs' bytes; its length up to the zero
+    // byte, as the conversion left it.
+    platform::ConvertToOemCodePage(report.text, code_page);
+    auto length = static_cast<std::uint32_t>(std::strlen(report.text));
+    platform::WriteHandle(error, report.text, length);
+  }
   platform::WriteHandle(
       platform::StandardHandle(platform::StandardStream::kError), "\r\n", 2);
   platform::EndProcess(1);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "failure/module_path.h"
+#include "platform/platform.h"
 
 namespace classify {
 
@@ -18,8 +19,10 @@ struct FailureReport {
 };
 
 // Composes the report of a failure detected at the code address into
-// report.text; a longer text is cut at 1023 characters.
+// report.text, in the code page of the message: the module's name is taken
+// in it too. A longer text is cut at 1023 characters.
 void FormatFailureReport(FailureReport& report, std::string_view class_name,
-                         std::string_view message, std::uintptr_t address);
+                         std::string_view message, std::uintptr_t address,
+                         platform::CodePage code_page);
 
 }  // namespace classify

@@ -39,8 +39,15 @@ ErrorCode WriteHandle(Handle handle, const char* bytes, std::uint32_t count);
 
 void CloseHandle(Handle handle);
 
+// The code page of a text. The ANSI code page is the system's own for
+// programs that are not Unicode; UTF-8 holds every letter. On Linux both are
+// the terminal's, and nothing is converted.
+enum class CodePage { kAnsi, kUtf8 };
+
 // Opens an existing regular file for reading, without ever waiting, into
-// *file. Anything else of that name (a directory, a pipe, a device) fails.
+// *file, by a path in UTF-8. Anything else of that name (a directory, a pipe,
+// a device) fails. The file may be open for writing elsewhere, as in an
+// editor.
 ErrorCode OpenRegularFile(const char* path, Handle* file);
 
 // True when address lies in committed memory of a loaded module, whose base
@@ -48,11 +55,13 @@ ErrorCode OpenRegularFile(const char* path, Handle* file);
 bool ModuleBaseOf(std::uintptr_t address, std::uintptr_t* base);
 
 // Copies the file path of the module loaded at base (0: the program itself)
-// into path, zero-terminated, and its length into *length (0 on failure). A
-// path that does not fit in size - 1 bytes is cut there and gives
-// kInsufficientBuffer: its end, the file's name, is lost.
-ErrorCode ModuleFileName(std::uintptr_t base, char* path, std::uint32_t size,
-                         std::uint32_t* length);
+// into path in the code page asked for, zero-terminated, and its length into
+// *length (0 on failure). A path that does not fit in size - 1 bytes is cut
+// there and gives kInsufficientBuffer: its end, the file's name, is lost.
+// Only the UTF-8 form names every folder as it is: in the ANSI code page a
+// letter it lacks becomes another one.
+ErrorCode ModuleFileName(std::uintptr_t base, CodePage code_page, char* path,
+                         std::uint32_t size, std::uint32_t* length);
 
 // The byte that separates the folders of a path.
 char PathSeparator();
@@ -60,8 +69,18 @@ char PathSeparator();
 // True when byte starts a two-byte character in the ANSI code page.
 bool IsLeadByte(std::uint8_t byte);
 
-// Converts a zero-terminated text in place from the ANSI to the OEM code page.
-void ConvertToOemCodePage(char* text);
+// Converts a zero-terminated text in place to the OEM code page, the one
+// console programs write in.
+void ConvertToOemCodePage(char* text, CodePage code_page);
+
+// True when handle is a console that takes wide text, as a Windows console
+// does; a terminal on Linux takes bytes and is no such console.
+bool IsConsole(Handle handle);
+
+// Writes text to a console as wide text, so that every letter shows whatever
+// the console's code page.
+ErrorCode WriteConsoleText(Handle handle, std::string_view text,
+                           CodePage code_page);
 
 // The arguments the program was started with, after its own name: how many
 // there are, and the first (empty when there is none).

@@ -163,7 +163,9 @@ bool ModuleBaseOf(std::uintptr_t address, std::uintptr_t* base) {
   return true;
 }
 
-ErrorCode ModuleFileName(std::uintptr_t base, char* path, std::uint32_t size,
+// A path is bytes: one form serves every code page.
+ErrorCode ModuleFileName(std::uintptr_t base, CodePage /*code_page*/,
+                         char* path, std::uint32_t size,
                          std::uint32_t* length) {
   *length = 0;
   if (size == 0) return kInsufficientBuffer;
@@ -187,7 +189,18 @@ bool IsLeadByte(std::uint8_t /*byte*/) {
 }
 
 // One code page: the terminal's.
-void ConvertToOemCodePage(char* /*text*/) {}
+void ConvertToOemCodePage(char* /*text*/, CodePage /*code_page*/) {}
+
+// A terminal takes bytes.
+bool IsConsole(Handle /*handle*/) {
+  return false;
+}
+
+ErrorCode WriteConsoleText(Handle handle, std::string_view text,
+                           CodePage /*code_page*/) {
+  return WriteHandle(handle, text.data(),
+                     static_cast<std::uint32_t>(text.size()));
+}
 
 std::string_view SystemHelpOption() {
   return "--help";

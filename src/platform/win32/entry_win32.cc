@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "platform/win32/command_line.h"
@@ -19,6 +20,13 @@ LONG WINAPI OnException(EXCEPTION_POINTERS* exception) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// The handler's address as the image stores it, read when it is registered.
+// The 64-bit code reaches everything else relative to the instruction
+// pointer, and an image with nothing to relocate gets no relocation
+// directory, without which Windows loads it at its preferred address only:
+// this address is its relocation.
+const volatile PVECTORED_EXCEPTION_HANDLER kExceptionHandler = OnException;
+
 }  // namespace
 }  // namespace classify::platform
 
@@ -27,6 +35,13 @@ LONG WINAPI OnException(EXCEPTION_POINTERS* exception) {
 extern "C" void ProgramEntry();
 
 extern "C" __attribute__((force_align_arg_pointer)) void ProgramEntry() {
-  AddVectoredExceptionHandler(1, classify::platform::OnException);
-  classify::StartProgram(classify::platform::ArgumentsOf(GetCommandLineA()));
+  AddVectoredExceptionHandler(1, classify::platform::kExceptionHandler);
+  // Wide, so that no letter of it is lost to a code page. The first
+  // argument's letters live here: the program never returns.
+  const wchar_t* line = GetCommandLineW();
+  std::size_t length = 0;
+  while (line[length] != L'\0') ++length;
+  char first[classify::platform::kFirstArgumentSize];
+  classify::StartProgram(
+      classify::platform::ArgumentsOf(std::wstring_view(line, length), first));
 }

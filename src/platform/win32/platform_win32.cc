@@ -1,12 +1,45 @@
 // The platform on Windows: the program's calls are the kernel's own.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/platform.h"
 
 namespace classify::platform {
 namespace {
+
+// Room for the longest path Windows gives, in UTF-16, with its zero.
+constexpr DWORD kWideSize = 32768;
+
+// The backend's one object: wide text on its way to or from the system.
+wchar_t g_wide[kWideSize];
+
+UINT WindowsCodePage(CodePage code_page) {
+  return code_page == CodePage::kUtf8 ? CP_UTF8 : CP_ACP;
+}
+
+// The wide form of a UTF-8 path, in g_wide. A path as long as MAX_PATH or
+// longer is only opened in its \\?\ form, which lifts the limit.
+const wchar_t* WidePath(const char* path) {
+  constexpr int kPrefix = 8;  // room for \\?\UNC\ in front
+  wchar_t* wide = g_wide + kPrefix;
+  int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide,
+                                  static_cast<int>(kWideSize) - kPrefix);
+  if (count == 0) return nullptr;
+  constexpr wchar_t kLong[] = L"\\\\?\\";
+  constexpr wchar_t kLongUnc[] = L"\\\\?\\UNC\\";
+  if (count - 1 < MAX_PATH || std::equal(kLong, kLong + 4, wide)) return wide;
+  if (wide[0] == L'\\' && wide[1] == L'\\') {  // \\server\share\...
+    wide -= 6;
+    std::copy_n(kLongUnc, 8, wide);
+  } else if (wide[1] == L':') {  // C:\...
+    wide -= 4;
+    std::copy_n(kLong, 4, wide);
+  }
+  return wide;
+}
 
 // The program carries handles and addresses as integers; the system takes
 // them as pointers.
@@ -61,7 +94,12 @@ void CloseHandle(Handle handle) {
 
 ErrorCode OpenRegularFile(const char* path, Handle* file) {
   *file = kNoHandle;
-  HANDLE opened = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
+  const wchar_t* wide = WidePath(path);
+  if (wide == nullptr) return GetLastError();
+  // Shared every way, as an editor that holds the file open expects.
+  constexpr DWORD kShareAll =
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE opened = CreateFileW(wide, GENERIC_READ, kShareAll, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return GetLastError();
   BY_HANDLE_FILE_INFORMATION information = {};
@@ -87,12 +125,35 @@ bool ModuleBaseOf(std::uintptr_t address, std::uintptr_t* base) {
   return true;
 }
 
-ErrorCode ModuleFileName(std::uintptr_t base, char* path, std::uint32_t size,
-                         std::uint32_t* length) {
+namespace {
+
+// The UTF-8 form, made from the wide one. A path whose UTF-8 form does not
+// fit gives no bytes at all.
+ErrorCode Utf8ModuleFileName(HMODULE module, char* path, std::uint32_t size,
+                             std::uint32_t* length) {
+  DWORD wide = GetModuleFileNameW(module, g_wide, kWideSize);
+  if (wide == 0) return GetLastError();
+  if (wide >= kWideSize) return kInsufficientBuffer;
+  int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, g_wide, static_cast<int>(wide), path,
+                          static_cast<int>(size - 1), nullptr, nullptr);
+  if (bytes == 0) return GetLastError();
+  path[bytes] = '\0';
+  *length = static_cast<std::uint32_t>(bytes);
+  return kNoError;
+}
+
+}  // namespace
+
+ErrorCode ModuleFileName(std::uintptr_t base, CodePage code_page, char* path,
+                         std::uint32_t size, std::uint32_t* length) {
   *length = 0;
   if (size == 0) return kInsufficientBuffer;
   // NOLINTNEXTLINE(performance-no-int-to-ptr)
   auto* module = reinterpret_cast<HMODULE>(base);
+  if (code_page == CodePage::kUtf8) {
+    return Utf8ModuleFileName(module, path, size, length);
+  }
   DWORD copied = GetModuleFileNameA(module, path, size);
   if (copied == 0) return GetLastError();
   // A cut path fills the buffer, and is not always terminated.
@@ -111,8 +172,35 @@ bool IsLeadByte(std::uint8_t byte) {
   return IsDBCSLeadByte(byte) != 0;
 }
 
-void ConvertToOemCodePage(char* text) {
-  CharToOemA(text, text);
+void ConvertToOemCodePage(char* text, CodePage code_page) {
+  if (code_page == CodePage::kAnsi) {
+    CharToOemA(text, text);
+    return;
+  }
+  // Through wide text. No letter takes more bytes in the OEM code page than
+  // in UTF-8, so the text fits where it stands.
+  int wide = MultiByteToWideChar(CP_UTF8, 0, text, -1, g_wide,
+                                 static_cast<int>(kWideSize));
+  if (wide == 0) return;
+  WideCharToMultiByte(CP_OEMCP, 0, g_wide, wide, text,
+                      static_cast<int>(std::strlen(text) + 1), nullptr,
+                      nullptr);
+}
+
+bool IsConsole(Handle handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(ToWindows(handle), &mode) != 0;
+}
+
+ErrorCode WriteConsoleText(Handle handle, std::string_view text,
+                           CodePage code_page) {
+  int wide = MultiByteToWideChar(WindowsCodePage(code_page), 0, text.data(),
+                                 static_cast<int>(text.size()), g_wide,
+                                 static_cast<int>(kWideSize));
+  if (wide == 0 && !text.empty()) return GetLastError();
+  DWORD written = 0;
+  return Outcome(WriteConsoleW(ToWindows(handle), g_wide,
+                               static_cast<DWORD>(wide), &written, nullptr));
 }
 
 std::string_view SystemHelpOption() {
