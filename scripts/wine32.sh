@@ -32,8 +32,10 @@ fi
 packages=(wine32 wine32-preloader libwine libc6 libgcc-s1 libfreetype6
   libpng16-16 zlib1g libbrotli1)
 mkdir -p "$dir/debs" "$root"
-(cd "$dir/debs" && apt-get download -q "${packages[@]/%/:i386}" >/dev/null 2>&1) ||
-  { apt-get update -qq && (cd "$dir/debs" && apt-get download -q "${packages[@]/%/:i386}" >/dev/null); } ||
+download() {
+  (cd "$dir/debs" && timeout 600 apt-get download -q "${packages[@]/%/:i386}" >/dev/null 2>&1)
+}
+download || { timeout 600 apt-get update -qq && download; } ||
   fail "could not download the 32-bit Wine packages"
 for deb in "$dir"/debs/*.deb; do dpkg-deb -x "$deb" "$root"; done
 
@@ -69,15 +71,44 @@ chmod +x "$preloader"
 
 # The prefix. Without a display a loadable FreeType makes explorer.exe start
 # again and again, so it is hidden while the prefix is made (runs need it: a
-# warning on every run otherwise).
+# warning on every run otherwise). Under QEMU a first boot sometimes never
+# ends (services.exe spinning): a boot that fails or takes too long is
+# stopped, with every process of the prefix, and made afresh, a few times at
+# most. So the whole setup is bounded, and nothing of a failed try is left
+# running.
 freetype=("$root"/usr/lib/i386-linux-gnu/libfreetype.so.6*)
 mkdir -p "$dir/hidden"
 mv "${freetype[@]}" "$dir/hidden/"
 export WINEPREFIX=$dir/prefix WINEARCH=win32 WINEDEBUG=-all WINELOADERNOEXEC=1
-rm -rf "$WINEPREFIX"
-timeout 300 "$preloader" "$root/usr/lib/wine/wine" wineboot --init >"$dir/prefix.log" 2>&1 ||
-  fail "could not make the Wine prefix (see $dir/prefix.log)"
-timeout 120 /usr/lib/wine/wineserver64 -w || fail "Wine did not settle after making the prefix"
+server=/usr/lib/wine/wineserver64
+boot_limit=${WINE32_BOOT_LIMIT:-150}
+tries=3
+stop_prefix() {
+  timeout 30 "$server" -k >/dev/null 2>&1 || true
+  # Processes that never reached the server: this kit's own, in QEMU.
+  pkill -KILL -f -- "$root/usr/lib/wine/" >/dev/null 2>&1 || true
+  timeout 30 "$server" -w >/dev/null 2>&1 || true
+}
+boot() {
+  rm -rf "$WINEPREFIX"
+  timeout -k 5 "$boot_limit" "$preloader" "$root/usr/lib/wine/wine" \
+    wineboot --init >>"$dir/prefix.log" 2>&1 &&
+    timeout -k 5 120 "$server" -w
+}
+: >"$dir/prefix.log"
+for try in $(seq "$tries"); do
+  started=$SECONDS
+  if boot; then
+    echo "wine32.sh: prefix made in $((SECONDS - started)) s, try $try of $tries"
+    break
+  fi
+  echo "wine32.sh: try $try failed or hung after $((SECONDS - started)) s" >&2
+  stop_prefix
+  if ((try == tries)); then
+    mv "$dir"/hidden/* "$root/usr/lib/i386-linux-gnu/"
+    fail "could not make the Wine prefix in $tries tries (see $dir/prefix.log)"
+  fi
+done
 mv "$dir"/hidden/* "$root/usr/lib/i386-linux-gnu/"
 
 # The runner: one run at a time on the prefix (two at once can wait for
