@@ -10,7 +10,8 @@ export SOURCE_DATE_EPOCH
 bash scripts/ensure-packages.sh cmake g++ clang clang-format clang-tidy \
   libgtest-dev libclang-rt-14-dev valgrind strace binutils \
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 man-db dpkg-dev mandoc \
-  groff-base gdb lintian locales
+  groff-base gdb lintian locales g++-aarch64-linux-gnu googletest \
+  qemu-user-static
 
 sources=$(find src tests bench -name '*.cc' -o -name '*.h' -o -name '*.c' | sort)
 
@@ -30,32 +31,49 @@ for preset in release clang sanitize; do
   ctest --preset "$preset" -j "$(nproc)"
 done
 
+echo "== build and test: arm64, its programs run in QEMU's user mode"
+cmake --preset arm64 >/dev/null
+cmake --build --preset arm64 -j "$(nproc)"
+ctest --preset arm64 -j "$(nproc)"
+
 echo "== Windows executables under Wine, the 32-bit one in QEMU"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)"
 bash scripts/wine32.sh build/windows/wine32
 ctest --preset windows
 
-echo "== packages: the .deb installed into a scratch root and linted, the Windows zip"
+echo "== release files: each package unpacked, run and linted"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
-cpack --preset deb >/dev/null
+bash scripts/release.sh
+files=build/release-files
+(cd "$files" && sha256sum --check --quiet SHA256SUMS)
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-dpkg-deb -x build/release/classify_*.deb "$root"
-printf '3 5 2\r\n\r\n' | "$root/usr/bin/classify" | cmp - <(printf '2Kvadratna\r\n')
-man -l "$root/usr/share/man/man1/classify.1.gz" >"$root/manual" 2>&1
+# Each Linux package and archive holds a program that answers, run as it is
+# or in QEMU.
+for arch in amd64 arm64; do
+  run=$([[ $arch == arm64 ]] && echo qemu-aarch64-static || echo env)
+  processor=$([[ $arch == arm64 ]] && echo aarch64 || echo x86_64)
+  mkdir "$root/$arch"
+  dpkg-deb -x "$files/classify_${version}_$arch.deb" "$root/$arch"
+  printf '3 5 2\r\n\r\n' | $run "$root/$arch/usr/bin/classify" | cmp - <(printf '2Kvadratna\r\n')
+  test -f "$root/$arch/usr/share/doc/classify/copyright"
+  lintian --allow-root --fail-on error,warning "$files/classify_${version}_$arch.deb"
+  tar -C "$root" -xzf "$files/classify-$version-$processor-linux.tar.gz"
+  unpacked="$root/classify-$version-$processor-linux"
+  [[ $(LC_ALL=C ls "$unpacked") == $'LICENSE\nREADME.md\nclassify\nclassify.1' ]]
+  printf '1 2 3\n\n' | $run "$unpacked/classify" | cmp - <(printf '0pryamokutna\r\n')
+done
+man -l "$root/amd64/usr/share/man/man1/classify.1.gz" >"$root/manual" 2>&1
 grep -q 'EXIT STATUS' "$root/manual"
-test -f "$root/usr/share/doc/classify/copyright"
-lintian --allow-root --fail-on error,warning build/release/classify_*.deb
-cpack --preset windows >/dev/null
-cmake -E tar tf build/windows/classify-*-windows.zip >"$root/zip"
+cmake -E tar tf "$files/classify-$version-windows.zip" >"$root/zip"
 for file in win32/classify.exe win64/classify.exe LICENSE README.txt \
   examples/uk/classify.messages; do
   grep -qx "classify-$version/$file" "$root/zip" || { echo "zip lacks $file" >&2; exit 1; }
 done
 # The README for Windows users has their line ends, and only those.
 mkdir "$root/unzipped"
-(cd "$root/unzipped" && cmake -E tar xf "$OLDPWD"/build/windows/classify-*-windows.zip)
+(cd "$root/unzipped" && cmake -E tar xf "$OLDPWD/$files/classify-$version-windows.zip")
 readme="$root/unzipped/classify-$version/README.txt"
 [[ $(grep -c $'\r$' "$readme") -eq $(wc -l <"$readme") ]]
 
@@ -65,19 +83,19 @@ mkdir -p "$again"
 git ls-files -co --exclude-standard | tar cf - -T - | tar xf - -C "$again"
 (
   cd "$again"
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target classify -j "$(nproc)" >/dev/null
-  cpack --preset deb >/dev/null
+  for preset in release arm64; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" --target classify -j "$(nproc)" >/dev/null
+  done
   cmake --preset windows >/dev/null
-  cmake --build --preset windows -j "$(nproc)" >/dev/null
-  cpack --preset windows >/dev/null
+  cmake --build --preset windows --target win32 win64 -j "$(nproc)" >/dev/null
+  bash scripts/release.sh >/dev/null
 )
 same() { cmp "$1" "$again/$1" || { echo "differs between two builds: $1" >&2; exit 1; }; }
 strip -o "$root/one" build/release/classify
 strip -o "$root/two" "$again/build/release/classify"
 cmp "$root/one" "$root/two"
-same "build/release/classify_${version}_amd64.deb"
-same "build/windows/classify-$version-windows.zip"
+for file in "$files"/*; do same "$file"; done
 for target in win32 win64; do
   tools=$([[ $target == win32 ]] && echo i686 || echo x86_64)-w64-mingw32
   "$tools-strip" -o "$root/one.exe" "build/windows/$target/classify.exe"

@@ -168,6 +168,10 @@ ErrorCode CodeWhenSystemCallFails(long number, int error,
 }
 
 TEST(LinuxPlatformTest, EveryErrnoOfTheTableGivesItsCodeFromEveryCall) {
+  if (CLASSIFY_EMULATED) {
+    GTEST_SKIP() << "QEMU's user mode takes no seccomp filter for its "
+                    "program; the same test runs on x86-64";
+  }
   struct Row {
     int error;
     ErrorCode code;

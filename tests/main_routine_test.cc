@@ -51,7 +51,7 @@ class MainRoutineTest : public ::testing::Test {
   // address after its call lies in the call.
   static std::string ReportedLine(const std::string& report) {
     std::uint64_t offset = test::ReportOffset(report);
-    return test::SourceAt("addr2line",
+    return test::SourceAt(CLASSIFY_ADDR2LINE,
                           std::filesystem::read_symlink("/proc/self/exe"),
                           offset - 1);
   }

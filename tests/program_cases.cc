@@ -27,6 +27,9 @@ std::string SourceAt(const std::string& addr2line, const std::string& exe,
   hex << std::hex << address;
   std::string where =
       CommandOutput(addr2line + " -e '" + exe + "' " + hex.str());
+  // Which of several blocks on the line, when it says, is no matter here.
+  where =
+      std::regex_replace(where, std::regex(R"( \(discriminator \d+\))"), "");
   return where.substr(where.rfind('/') + 1);
 }
 

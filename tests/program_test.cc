@@ -30,6 +30,32 @@ namespace {
 
 const std::string kProgram = CLASSIFY_PROGRAM;
 const std::string kSourceDir = CLASSIFY_SOURCE_DIR;
+// The binary tools for the program's processor.
+const std::string kObjdump = CLASSIFY_OBJDUMP;
+const std::string kAddr2line = CLASSIFY_ADDR2LINE;
+
+// The emulator that runs a program built for another processor (QEMU's user
+// mode), empty when it runs here as it is.
+const std::string kEmulator = CLASSIFY_EMULATOR;
+
+// Skips a test that watches the program's own system calls or stops it in a
+// debugger: inside the emulator they are the emulator's.
+#define SKIP_WHEN_EMULATED(tool)                                         \
+  if (!kEmulator.empty())                                                \
+  GTEST_SKIP() << tool << " would watch QEMU, not the program it runs; " \
+               << "the same test runs on x86-64"
+
+// Runs a program of this build, as itself or in the emulator.
+ChildResult RunProgram(const std::string& program, ChildOptions options) {
+  if (kEmulator.empty()) return RunChild(program, options);
+  options.arguments.insert(options.arguments.begin(), program);
+  return RunChild(kEmulator, options);
+}
+
+pid_t StartProgram(const std::string& program, const int sources[3]) {
+  if (kEmulator.empty()) return StartChild(program, sources);
+  return StartChild(kEmulator, sources, {program});
+}
 
 ChildResult RunClassify(const std::string& input, Stream in = Stream::kPipe,
                         Stream out = Stream::kPipe) {
@@ -37,7 +63,7 @@ ChildResult RunClassify(const std::string& input, Stream in = Stream::kPipe,
   options.input = input;
   options.in = in;
   options.out = out;
-  return RunChild(kProgram, options);
+  return RunProgram(kProgram, options);
 }
 
 TEST(ProgramTest, WritesTheQuotientAndItsWordThroughPipesAndFiles) {
@@ -104,7 +130,7 @@ TEST(ProgramTest, SkipsAFirstLineOfTensOfMegabytes) {
 // Starts the program with the given descriptors as its standard streams.
 pid_t Start(int in, int out, int err) {
   const int sources[3] = {in, out, err};
-  return StartChild(kProgram, sources);
+  return StartProgram(kProgram, sources);
 }
 
 int ExitCode(pid_t child) {
@@ -123,19 +149,23 @@ class WaitingProgram {
  public:
   explicit WaitingProgram(const std::string& program) {
     const int sources[3] = {in_.read(), out_.write(), out_.write()};
-    child_ = StartChild(program, sources);
+    child_ = StartProgram(program, sources);
     in_.CloseRead();
     out_.CloseWrite();
   }
 
   [[nodiscard]] pid_t pid() const { return child_; }
 
-  // Waits, five seconds at most, until the given file of its /proc folder
-  // satisfies holds.
-  template <typename Holds>
-  void WaitUntil(const std::string& file, Holds holds) const {
-    std::string path = "/proc/" + std::to_string(child_) + "/" + file;
-    for (int i = 0; i < 500 && !holds(path); ++i) usleep(10000);
+  // Waits, five seconds at most, until it waits in its first read (system
+  // call 0 on x86-64, where an emulator reads for its program too; 3 on
+  // i386).
+  void WaitUntilItReads() const {
+    std::string path = "/proc/" + std::to_string(child_) + "/syscall";
+    auto reads = [&] {
+      std::string now = ReadFile(path);
+      return now.rfind("0 0x0,", 0) == 0 || now.rfind("3 0x0,", 0) == 0;
+    };
+    for (int i = 0; i < 500 && !reads(); ++i) usleep(10000);
   }
 
   // Gives it the input, then everything it wrote, and its exit code.
@@ -261,17 +291,34 @@ std::uint64_t ImageBase(const std::string& path) {
 // Where in the source an offset from a report lies; `back` bytes before it
 // for a return address, which lies after its call.
 std::string SourceOf(const std::string& report, std::uint64_t back) {
-  return SourceAt("addr2line", kProgram,
+  return SourceAt(kAddr2line, kProgram,
                   ReportOffset(report) + ImageBase(kProgram) - back);
 }
 
+// Processors whose divide instruction traps on a zero divisor (x86), and
+// those that give a number instead (64-bit ARM gives 0).
+#if defined(__x86_64__) || defined(__i386__)
+constexpr bool kDivisionTraps = true;
+#else
+constexpr bool kDivisionTraps = false;
+#endif
+
 TEST(ProgramTest, ReportOffsetsPointAtTheFailingSourceLine) {
-  // A division fault is reported at the dividing instruction itself.
+  // A division fault is reported at the dividing instruction itself; where
+  // the processor does not trap, at the program's own check just before it,
+  // whose call the offset follows.
   ChildResult division = RunClassify("1 2 0\n\n");
   ASSERT_EQ(division.exit_code, 1);
-  EXPECT_EQ(SourceOf(division.err, 0),
-            MainRoutineLine(kSourceDir, "dividend / divisor"))
-      << division.err;
+  if (kDivisionTraps) {
+    EXPECT_EQ(SourceOf(division.err, 0),
+              MainRoutineLine(kSourceDir, "dividend / divisor"))
+        << division.err;
+  } else {
+    EXPECT_EQ(SourceOf(division.err, 1),
+              MainRoutineLine(kSourceDir,
+                              "ReportDivisionFault(AddressAfterThisCall())"))
+        << division.err;
+  }
 
   // A check is reported just after its call: one byte back lies in the call.
   ChildResult bad_number = RunClassify("x 2 3\n\n");
@@ -282,16 +329,23 @@ TEST(ProgramTest, ReportOffsetsPointAtTheFailingSourceLine) {
       << bad_number.err;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-TEST(ProgramTest, DividesInTheProcessor) {
-  // A zero divisor must reach the processor's divide instruction to fault.
+TEST(ProgramTest, DividesInTheProcessorAndChecksWhereItDoesNotTrap) {
+  // On x86 a zero divisor must reach the divide instruction to fault, and
+  // nothing else reports it. Elsewhere the division gives a number, so the
+  // program checks the divisor itself and never depends on a trap.
   std::string function =
-      Disassembly("objdump", kProgram,
+      Disassembly(kObjdump, kProgram,
                   "classify::(anonymous namespace)::Quotient(int, int)");
   ASSERT_FALSE(function.empty());
-  EXPECT_NE(function.find("idiv"), std::string::npos) << function;
+  bool checks = function.find("ReportDivisionFault") != std::string::npos;
+  if (kDivisionTraps) {
+    EXPECT_NE(function.find("idiv"), std::string::npos) << function;
+    EXPECT_FALSE(checks) << function;
+  } else {
+    EXPECT_NE(function.find("sdiv"), std::string::npos) << function;
+    EXPECT_TRUE(checks) << function;
+  }
 }
-#endif
 
 TEST(ProgramTest, AnswersALoneHelpOrVersionAndIgnoresOtherArguments) {
   struct Case {
@@ -312,7 +366,7 @@ TEST(ProgramTest, AnswersALoneHelpOrVersionAndIgnoresOtherArguments) {
     ChildOptions options;
     options.input = "3 5 2\n\n";
     options.arguments = c.arguments;
-    ChildResult result = RunChild(kProgram, options);
+    ChildResult result = RunProgram(kProgram, options);
     EXPECT_EQ(result.exit_code, 0) << c.arguments[0];
     EXPECT_EQ(result.out.substr(0, c.output.size()), c.output)
         << c.arguments[0];
@@ -320,11 +374,12 @@ TEST(ProgramTest, AnswersALoneHelpOrVersionAndIgnoresOtherArguments) {
   }
   ChildOptions options;
   options.arguments = {"--help"};
-  std::string usage = RunChild(kProgram, options).out;
+  std::string usage = RunProgram(kProgram, options).out;
   EXPECT_NE(usage.find("--version  show the version\r\n"), std::string::npos);
 }
 
 TEST(ProgramTest, ReadsAsTheInputNeedsAndWritesAPipeOnce) {
+  SKIP_WHEN_EMULATED("strace");
   struct Case {
     std::string input;
     std::vector<std::string> traffic;
@@ -366,6 +421,7 @@ TEST(ProgramTest, ReadsAsTheInputNeedsAndWritesAPipeOnce) {
 }
 
 TEST(ProgramTest, MakesNoSystemCallItsWorkDoesNotNeed) {
+  SKIP_WHEN_EMULATED("strace");
   // After the start-up: the signals it relies on, binding and reading
   // standard input, binding standard output, one write, and the exit.
   TempDir dir;
@@ -410,7 +466,7 @@ TEST(ProgramTest, ReportsInTheLanguageOfAFileBesideTheProgram) {
   for (const Row& c : TranslatedReports(ukrainian, "classify")) {
     ChildOptions options;
     options.input = c.input;
-    ChildResult result = RunChild(program, options);
+    ChildResult result = RunProgram(program, options);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_TRUE(std::regex_match(result.err, std::regex(c.output)))
         << result.err;
@@ -418,6 +474,7 @@ TEST(ProgramTest, ReportsInTheLanguageOfAFileBesideTheProgram) {
 }
 
 TEST(ProgramTest, LooksForTheMessagesFileOnlyToReportAFailure) {
+  SKIP_WHEN_EMULATED("strace");
   TempDir dir;
   std::string program = CopyOfProgram(dir);
   struct Case {
@@ -461,9 +518,11 @@ TEST(ProgramTest, ReportsItsOwnNameAndOffsetWithoutProc) {
   for (const Case& c : cases) {
     ChildOptions options;
     options.input = c.input;
-    ChildResult normal = RunChild(program, options);
+    ChildResult normal = RunProgram(program, options);
     options.arguments = {"-m", "sh", "-c",
-                         "mount -t tmpfs none /proc && exec \"$0\"", program};
+                         "mount -t tmpfs none /proc && exec \"$0\" \"$@\"",
+                         kEmulator.empty() ? program : kEmulator};
+    if (!kEmulator.empty()) options.arguments.push_back(program);
     ChildResult hidden = RunChild("/usr/bin/unshare", options);
     EXPECT_EQ(hidden.exit_code, 1) << c.input;
     // The sanitizers' runtime warns of its own without /proc first.
@@ -481,10 +540,7 @@ TEST(ProgramTest, AProgramReplacedWhileItWaitsKeepsItsNameAndMessages) {
       dir.Write("classify.messages", "invalid-numeric-input=Невірне число\n"));
   WaitingProgram waiting(program);
   // Wait until it runs from its file, then upgrade the file under it.
-  waiting.WaitUntil("exe", [&](const std::string& exe) {
-    std::error_code ignored;
-    return std::filesystem::read_symlink(exe, ignored) == program;
-  });
+  waiting.WaitUntilItReads();
   std::filesystem::remove(program);
   std::filesystem::copy_file(kProgram, program);
   int exit_code = -1;
@@ -497,6 +553,7 @@ TEST(ProgramTest, AProgramReplacedWhileItWaitsKeepsItsNameAndMessages) {
 }
 
 TEST(ProgramTest, AWriteThatTakesNothingFailsInsteadOfWaitingForEver) {
+  SKIP_WHEN_EMULATED("strace");
   // No pipe or file does it, but a device may: take nothing and say so.
   ChildOptions options;
   options.input = "3 5 2\r\n\r\n";
@@ -522,17 +579,27 @@ TEST(ProgramTest, AWriteThatTakesNothingFailsInsteadOfWaitingForEver) {
 TEST(ProgramTest, NoFunctionOfOursNeedsMuchStack) {
   // The failure path must run wherever the normal path runs: under a small
   // stack limit too. No frame of ours may hold a buffer as large as a path.
+  // Only the functions' names and the subtractions, sorted out by grep: a
+  // test in an emulator is slow to read a whole disassembly.
   std::istringstream code(
-      CommandOutput("objdump -d -C --no-show-raw-insn '" + kProgram + "'"));
+      CommandOutput(kObjdump + " -d -C --no-show-raw-insn '" + kProgram +
+                    "' | grep -E '^[0-9a-f]+ <|sub'"));
+  // How a frame is made: x86-64 subtracts from rsp, 64-bit ARM from sp (in
+  // pages when it says "lsl #12").
+  const std::regex frame(
+      R"((?:sub\s+\$0x([0-9a-f]+),%rsp)|(?:sub\s+sp, sp, #0x([0-9a-f]+)(, lsl #12)?))");
   std::string function;
   std::smatch match;
   for (std::string line; std::getline(code, line);) {
     if (std::regex_search(line, match, std::regex(R"(^[0-9a-f]+ <(.*)>:$)"))) {
       function = match[1];
     } else if (function.find("classify::") != std::string::npos &&
-               std::regex_search(line, match,
-                                 std::regex(R"(sub\s+\$0x([0-9a-f]+),%rsp)"))) {
-      EXPECT_LT(std::stoul(match[1], nullptr, 16), 1024U) << function;
+               line.find("sub") != std::string::npos &&
+               std::regex_search(line, match, frame)) {
+      std::string bytes = match[1].matched ? match[1].str() : match[2].str();
+      std::uint64_t size = std::stoul(bytes, nullptr, 16);
+      if (match[3].matched) size <<= 12;
+      EXPECT_LT(size, 1024U) << function;
     }
   }
   EXPECT_FALSE(function.empty());
@@ -542,12 +609,7 @@ TEST(ProgramTest, ASignalSentWhileItWaitsChangesNothing) {
   // SIGFPE from another process is no division fault: the program goes on
   // waiting, however often it comes.
   WaitingProgram waiting(kProgram);
-  // Wait until it waits in its first read (system call 0 on x86-64, 3 on
-  // i386).
-  waiting.WaitUntil("syscall", [](const std::string& syscall) {
-    std::string now = ReadFile(syscall);
-    return now.rfind("0 0x0,", 0) == 0 || now.rfind("3 0x0,", 0) == 0;
-  });
+  waiting.WaitUntilItReads();
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(kill(waiting.pid(), SIGFPE), 0);
     usleep(20000);

@@ -32,10 +32,9 @@ Quotient(std::int32_t dividend, std::int32_t divisor) {
   // Hide the divisor from the optimiser: it may assume nothing about it.
   asm volatile("" : "+r"(divisor));
 #if !defined(__i386__) && !defined(__x86_64__)
-  // This processor does not trap on a zero divisor: report it as if it had.
-  if (divisor == 0) {
-    ReportDivisionFault(reinterpret_cast<std::uintptr_t>(&Quotient));
-  }
+  // This processor does not trap on a zero divisor (64-bit ARM gives 0):
+  // report it as if it had, at this check.
+  if (divisor == 0) ReportDivisionFault(AddressAfterThisCall());
 #endif
   return dividend / divisor;
 }
