@@ -25,7 +25,8 @@ LONG WINAPI OnException(EXCEPTION_POINTERS* exception) {
 // pointer, and an image with nothing to relocate gets no relocation
 // directory, without which Windows loads it at its preferred address only:
 // this address is its relocation.
-const volatile PVECTORED_EXCEPTION_HANDLER kExceptionHandler = OnException;
+using ExceptionHandler = LONG WINAPI(EXCEPTION_POINTERS*);
+ExceptionHandler* const volatile kExceptionHandler = OnException;
 
 }  // namespace
 }  // namespace classify::platform
