@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -56,11 +57,10 @@ int OpenOrThrow(const std::string& path, int flags) {
   argv.push_back(nullptr);
   std::vector<char*> envp;
   auto overridden = [&](const char* variable) {
-    for (const std::string& own : environment) {
+    return std::ranges::any_of(environment, [&](const std::string& own) {
       std::string_view name(own.data(), own.find('=') + 1);
-      if (std::string_view(variable).starts_with(name)) return true;
-    }
-    return false;
+      return std::string_view(variable).starts_with(name);
+    });
   };
   for (char** variable = environ; *variable != nullptr; ++variable) {
     if (!overridden(*variable)) envp.push_back(*variable);

@@ -20,6 +20,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "child_process.h"
@@ -35,26 +36,27 @@ const std::string kObjdump = CLASSIFY_OBJDUMP;
 const std::string kAddr2line = CLASSIFY_ADDR2LINE;
 
 // The emulator that runs a program built for another processor (QEMU's user
-// mode), empty when it runs here as it is.
-const std::string kEmulator = CLASSIFY_EMULATOR;
+// mode), empty when it runs here as it is: the native build defines it empty.
+// NOLINTNEXTLINE(readability-redundant-string-init)
+constexpr std::string_view kEmulator = CLASSIFY_EMULATOR;
 
 // Skips a test that watches the program's own system calls or stops it in a
 // debugger: inside the emulator they are the emulator's.
-#define SKIP_WHEN_EMULATED(tool)                                         \
-  if (!kEmulator.empty())                                                \
-  GTEST_SKIP() << tool << " would watch QEMU, not the program it runs; " \
+#define SKIP_WHEN_EMULATED(tool)                                           \
+  if (!kEmulator.empty())                                                  \
+  GTEST_SKIP() << (tool) << " would watch QEMU, not the program it runs; " \
                << "the same test runs on x86-64"
 
 // Runs a program of this build, as itself or in the emulator.
 ChildResult RunProgram(const std::string& program, ChildOptions options) {
   if (kEmulator.empty()) return RunChild(program, options);
   options.arguments.insert(options.arguments.begin(), program);
-  return RunChild(kEmulator, options);
+  return RunChild(std::string(kEmulator), options);
 }
 
 pid_t StartProgram(const std::string& program, const int sources[3]) {
   if (kEmulator.empty()) return StartChild(program, sources);
-  return StartChild(kEmulator, sources, {program});
+  return StartChild(std::string(kEmulator), sources, {program});
 }
 
 ChildResult RunClassify(const std::string& input, Stream in = Stream::kPipe,
@@ -520,8 +522,8 @@ TEST(ProgramTest, ReportsItsOwnNameAndOffsetWithoutProc) {
     options.input = c.input;
     ChildResult normal = RunProgram(program, options);
     options.arguments = {"-m", "sh", "-c",
-                         "mount -t tmpfs none /proc && exec \"$0\" \"$@\"",
-                         kEmulator.empty() ? program : kEmulator};
+                         R"(mount -t tmpfs none /proc && exec "$0" "$@")",
+                         kEmulator.empty() ? program : std::string(kEmulator)};
     if (!kEmulator.empty()) options.arguments.push_back(program);
     ChildResult hidden = RunChild("/usr/bin/unshare", options);
     EXPECT_EQ(hidden.exit_code, 1) << c.input;
