@@ -71,18 +71,20 @@ chmod +x "$preloader"
 
 # The prefix. Without a display a loadable FreeType makes explorer.exe start
 # again and again, so it is hidden while the prefix is made (runs need it: a
-# warning on every run otherwise). Under QEMU a first boot sometimes never
-# ends (services.exe spinning): a boot that fails or takes too long is
-# stopped, with every process of the prefix, and made afresh, a few times at
-# most. So the whole setup is bounded, and nothing of a failed try is left
-# running.
+# warning on every run otherwise). Under QEMU about one first boot in ten
+# never ends: one of the processes it starts dies inside the emulator
+# ("uncaught target signal 11") and others wait for it, idle or spinning
+# (services.exe, winedevice.exe, winedbg.exe). A boot that fails or takes
+# too long (a good one takes 15 to 60 s) is stopped, with every process of
+# the prefix, and made afresh, five times at most. So the whole setup is
+# bounded, and nothing of a failed try is left running.
 freetype=("$root"/usr/lib/i386-linux-gnu/libfreetype.so.6*)
 mkdir -p "$dir/hidden"
 mv "${freetype[@]}" "$dir/hidden/"
 export WINEPREFIX=$dir/prefix WINEARCH=win32 WINEDEBUG=-all WINELOADERNOEXEC=1
 server=/usr/lib/wine/wineserver64
-boot_limit=${WINE32_BOOT_LIMIT:-150}
-tries=3
+boot_limit=100
+tries=5
 stop_prefix() {
   timeout 30 "$server" -k >/dev/null 2>&1 || true
   # Processes that never reached the server: this kit's own, in QEMU.
@@ -93,7 +95,7 @@ boot() {
   rm -rf "$WINEPREFIX"
   timeout -k 5 "$boot_limit" "$preloader" "$root/usr/lib/wine/wine" \
     wineboot --init >>"$dir/prefix.log" 2>&1 &&
-    timeout -k 5 120 "$server" -w
+    timeout -k 5 60 "$server" -w
 }
 : >"$dir/prefix.log"
 for try in $(seq "$tries"); do
