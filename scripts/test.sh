@@ -91,17 +91,10 @@ git ls-files -co --exclude-standard | tar cf - -T - | tar xf - -C "$again"
   cmake --build --preset windows --target win32 win64 -j "$(nproc)" >/dev/null
   bash scripts/release.sh >/dev/null
 )
+# The stripped programs and executables are in the archives, the packages
+# and the zip: comparing those compares them.
 same() { cmp "$1" "$again/$1" || { echo "differs between two builds: $1" >&2; exit 1; }; }
-strip -o "$root/one" build/release/classify
-strip -o "$root/two" "$again/build/release/classify"
-cmp "$root/one" "$root/two"
 for file in "$files"/*; do same "$file"; done
-for target in win32 win64; do
-  tools=$([[ $target == win32 ]] && echo i686 || echo x86_64)-w64-mingw32
-  "$tools-strip" -o "$root/one.exe" "build/windows/$target/classify.exe"
-  "$tools-strip" -o "$root/two.exe" "$again/build/windows/$target/classify.exe"
-  cmp "$root/one.exe" "$root/two.exe"
-done
 
 echo "== a first build: plain configure without GoogleTest, then install"
 cmake -S . -B build/plain -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null

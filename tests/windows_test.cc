@@ -232,8 +232,7 @@ TEST(WindowsTest, FailingStreamsAreReportedWithTheirCode) {
 TEST(WindowsTest, ReportsInTheLanguageOfAFileBesideTheProgram) {
   for (const Target& target : kTargets) {
     TempDir dir;
-    std::string exe = dir.path() + "/classify.exe";
-    std::filesystem::copy_file(target.exe, exe);
+    std::string exe = CopyOfExe(target, dir.path());
     // ANSI text, converted to the OEM code page with the rest of the report:
     // the u with diaeresis is 0xFC in one and 0x81 in the other.
     static_cast<void>(dir.Write(

@@ -44,10 +44,10 @@ class CommandLine {
     bool fits = true;
     std::size_t count = 0;
     auto put = [&](Char letter, std::size_t times) {
+      if (first == nullptr) return;
+      // Only ASCII can make an option; anything else spoils the match.
+      bool plain = letter > 0 && letter < 0x80;
       for (; times > 0; --times) {
-        // Only ASCII can make an option; anything else spoils the match.
-        bool plain = letter > 0 && letter < 0x80;
-        if (first == nullptr) continue;
         if (!plain || count + 1 >= kFirstArgumentSize) {
           fits = false;
         } else {

@@ -37,8 +37,9 @@ extern "C" void ProgramEntry();
 
 extern "C" __attribute__((force_align_arg_pointer)) void ProgramEntry() {
   AddVectoredExceptionHandler(1, classify::platform::kExceptionHandler);
-  // Wide, so that no letter of it is lost to a code page. The first
-  // argument's letters live here: the program never returns.
+  // Wide, so that no letter of it is lost to a code page; measured here, as
+  // there is no C runtime's wcslen. The first argument's letters live here:
+  // the program never returns.
   const wchar_t* line = GetCommandLineW();
   std::size_t length = 0;
   while (line[length] != L'\0') ++length;
