@@ -3,7 +3,10 @@
 // the ratios of each run to the first program's run of the same round (the
 // figure that holds on a shared machine whose speed swings).
 //
-// harness RUNS INPUT-FILE NAME=PROGRAM[,ARGUMENT...] ...
+// harness [--times-only] RUNS INPUT-FILE NAME=PROGRAM[,ARGUMENT...] ...
+//
+// --times-only leaves out the peak memory (0), for programs started through
+// another, such as Wine, whose memory is not theirs alone.
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -130,8 +133,15 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool times_only = argc > 1 && std::string(argv[1]) == "--times-only";
+  if (times_only) {
+    --argc;
+    ++argv;
+  }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: harness RUNS INPUT NAME=PROGRAM[,ARG]...\n");
+    std::fprintf(
+        stderr,
+        "usage: harness [--times-only] RUNS INPUT NAME=PROGRAM[,ARG]...\n");
     return 2;
   }
   int runs = std::stoi(argv[1]);
@@ -150,7 +160,7 @@ int main(int argc, char** argv) {
     }
   }
   for (Program& program : programs) {
-    program.peak_kilobytes = PeakKilobytes(program, input);
+    if (!times_only) program.peak_kilobytes = PeakKilobytes(program, input);
   }
   const Program& reference = programs.front();
   for (const Program& program : programs) {

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/ensure-packages.sh cmake g++ clang strace valgrind python3 binutils \
-  g++-mingw-w64-x86-64 g++-mingw-w64-i686
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
 
 runs=${RUNS:-1000}
 out=build/bench
@@ -15,6 +15,9 @@ mkdir -p "$out"
 for preset in release clang win32 win64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target classify >/dev/null
+done
+for preset in win32 win64; do
+  cmake --build --preset "$preset" --target floor >/dev/null
 done
 # The same program over the C library, linked statically: the release build
 # before it needed none.
@@ -84,6 +87,29 @@ for entry in "${programs[@]}"; do
   echo "| $name | $ratio | $us µs | $calls | $rss KiB | $allocs | $size |"
 done
 
+echo
+# Windows start-up: each executable against the least console program
+# (bench/floor_windows.cc, linked the same way), both under Wine with a
+# prefix and a server that stay up between runs, so that a run pays only for
+# its own process: the 64-bit pair under wine64, the 32-bit pair under the
+# 32-bit Wine in QEMU (scripts/wine32.sh).
+wine_runs=${WINE_RUNS:-40}
+bash scripts/wine32.sh "$out/wine32" >/dev/null
+export WINEDEBUG=-all
+server=/usr/lib/wine/wineserver64
+windows_ratio() {  # target, what runs it, its prefix
+  # The first run makes the prefix; the harness warms both up again.
+  printf '3 5 2\r\n\r\n' | WINEPREFIX=$3 $2 "build/$1/floor.exe" >/dev/null 2>&1
+  WINEPREFIX=$3 "$server" -p
+  WINEPREFIX=$3 "$out/harness" --times-only "$wine_runs" "$out/input" \
+    "floor=${2// /,},build/$1/floor.exe" "classify=${2// /,},build/$1/classify.exe" |
+    awk '$1 == "classify" { print $4 }'
+  WINEPREFIX=$3 "$server" -k
+}
+win64_ratio=$(windows_ratio win64 /usr/lib/wine/wine64 "$PWD/$out/wine64")
+win32_ratio=$(windows_ratio win32 "$out/wine32/run" "$PWD/$out/wine32/prefix")
+echo "Windows start-up, classify.exe against the least console program, median of $wine_runs pairwise ratios:"
+echo "win64 under wine64 $win64_ratio; win32 under the 32-bit Wine in QEMU $win32_ratio"
 echo
 for target in win32 win64; do
   prefix=$([[ $target == win32 ]] && echo i686 || echo x86_64)

@@ -39,8 +39,10 @@ download || { timeout 600 apt-get update -qq && download; } ||
   fail "could not download the 32-bit Wine packages"
 for deb in "$dir"/debs/*.deb; do dpkg-deb -x "$deb" "$root"; done
 
-# user32 loads zlib1.dll; the libwine package's installer step would have
-# made it from the mingw build of zlib, as a DLL marked as Wine's own.
+# user32 loads zlib1.dll, and both Wine's boot and a report to a file or a
+# pipe (for its code page conversion) load user32; the libwine package's
+# installer step would have made it from the mingw build of zlib, as a DLL
+# marked as Wine's own.
 mingw_zlib=/usr/i686-w64-mingw32/lib/zlib1.dll
 {
   head -c 64 "$mingw_zlib"
@@ -115,11 +117,11 @@ mv "$dir"/hidden/* "$root/usr/lib/i386-linux-gnu/"
 
 # The runner: one run at a time on the prefix (two at once can wait for
 # Wine's five-minute start-up time-out), with neither the boot program nor
-# the desktop.
+# the desktop. A run may ask for traces and further overrides.
 cat >"$dir/run" <<RUN
 #!/bin/sh
-export WINEPREFIX='$dir/prefix' WINEDEBUG=-all WINELOADERNOEXEC=1
-export WINEDLLOVERRIDES='wineboot.exe=d;explorer.exe=d'
+export WINEPREFIX='$dir/prefix' WINEDEBUG="\${WINEDEBUG:--all}" WINELOADERNOEXEC=1
+export WINEDLLOVERRIDES="wineboot.exe=d;explorer.exe=d\${WINEDLLOVERRIDES:+;\$WINEDLLOVERRIDES}"
 exec flock '$dir/lock' '$preloader' '$root/usr/lib/wine/wine' "\$@"
 RUN
 chmod +x "$dir/run"

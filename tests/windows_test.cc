@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -709,14 +710,86 @@ TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
         functions.insert(name[1]);
       }
     }
-    EXPECT_EQ(libraries, (std::set<std::string>{"KERNEL32.dll", "USER32.dll"}))
-        << c.target.exe;
+    // user32 is loaded only when a report needs it.
+    EXPECT_EQ(libraries, std::set<std::string>{"KERNEL32.dll"}) << c.target.exe;
     // No allocator is imported, so nothing can be allocated.
     EXPECT_TRUE(functions.count("ReadFile") == 1) << c.target.exe;
     for (const std::string& function : functions) {
       EXPECT_EQ(function.find("Alloc"), std::string::npos) << function;
       EXPECT_EQ(function.find("Heap"), std::string::npos) << function;
     }
+  }
+}
+
+// The libraries a run loads, as Wine's loader traces them on standard error,
+// by their file names in lower case.
+std::set<std::string> LoadedLibraries(const std::string& trace) {
+  std::set<std::string> libraries;
+  const std::regex loaded(R"(Loaded L"[^"]*\\\\([^"\\]+)\")");
+  for (std::sregex_iterator it(trace.begin(), trace.end(), loaded), end;
+       it != end; ++it) {
+    std::string name = (*it)[1];
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    libraries.insert(name);
+  }
+  return libraries;
+}
+
+TEST(WindowsTest, ANormalRunLoadsNoWindowSystemLibrary) {
+  // user32 brings the window system's libraries, which a process pays for at
+  // its start and its end. Only a report to a file or a pipe loads it, for
+  // its code page conversion; the report run shows that the trace sees it.
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;
+    bool loads_user32;
+  };
+  const Case cases[] = {
+      {{}, "3 5 2\r\n\r\n", false},
+      {{"--help"}, "", false},
+      {{"--version"}, "", false},
+      {{}, "1 2 0\n", true},
+  };
+  for (const Target& target : kTargets) {
+    for (const Case& c : cases) {
+      ChildOptions options;
+      options.input = c.input;
+      options.arguments = {target.exe};
+      options.arguments.insert(options.arguments.end(), c.arguments.begin(),
+                               c.arguments.end());
+      options.environment = {"WINEDEBUG=+loaddll"};
+      options.timeout_seconds = 60;
+      ChildResult result = RunChild(target.wine, options);
+      std::set<std::string> loaded = LoadedLibraries(result.err);
+      std::string context = target.exe + " " + c.input;
+      for (const std::string& argument : c.arguments) context += argument;
+      EXPECT_EQ(result.exit_code, c.loads_user32 ? 1 : 0) << context;
+      ASSERT_EQ(loaded.count("classify.exe"), 1U) << context << result.err;
+      EXPECT_EQ(loaded.count("kernel32.dll"), 1U) << context;
+      EXPECT_EQ(loaded.count("user32.dll"), c.loads_user32 ? 1U : 0U)
+          << context << result.err;
+      if (!c.loads_user32) {
+        EXPECT_EQ(loaded.count("gdi32.dll"), 0U) << context;
+      }
+    }
+  }
+}
+
+TEST(WindowsTest, AReportGoesOutUnconvertedWhenUser32CannotBeLoaded) {
+  // The conversion is user32's; without it the report keeps its ANSI bytes
+  // (the u with diaeresis stays 0xFC), and the exit code is still 1.
+  for (const Target& target : kTargets) {
+    TempDir dir;
+    std::string exe = CopyOfExe(target, dir.path());
+    static_cast<void>(dir.Write("classify.messages",
+                                "division-by-zero=Ung\xFCltige Zahl\r\n"));
+    std::vector<std::string> environment = Locale("de_DE.UTF-8");
+    EXPECT_EQ(DivisionMessageOf(target, exe, environment), "Ung\x81ltige Zahl.")
+        << target.exe;
+    environment.emplace_back("WINEDLLOVERRIDES=user32=");
+    EXPECT_EQ(DivisionMessageOf(target, exe, environment), "Ung\xFCltige Zahl.")
+        << target.exe;
   }
 }
 

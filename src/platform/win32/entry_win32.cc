@@ -1,5 +1,5 @@
 // The process's entry on Windows. The program has its own entry point and no
-// C runtime: it imports kernel32 and user32 only.
+// C runtime: it imports kernel32 only.
 #include <windows.h>
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "platform/platform.h"
 
@@ -172,9 +173,37 @@ bool IsLeadByte(std::uint8_t byte) {
   return IsDBCSLeadByte(byte) != 0;
 }
 
+namespace {
+
+// CharToOemA is user32's, and only a report to a file or a pipe needs it.
+// user32 brings the window system's libraries with it, which a process pays
+// for at its start and again at its end, so the program does not import it:
+// it is loaded here, by its full path in the system's folder, never from the
+// program's folder or the current one. Null when it cannot be had.
+using CharToOemFunction = BOOL WINAPI(LPCSTR, LPSTR);
+
+CharToOemFunction* CharToOemOfUser32() {
+  constexpr wchar_t kUser32[] = L"\\user32.dll";
+  constexpr UINT kRoom = kWideSize - sizeof kUser32 / sizeof(wchar_t);
+  UINT folder = GetSystemDirectoryW(g_wide, kRoom);
+  if (folder == 0 || folder >= kRoom) return nullptr;
+  std::copy(std::begin(kUser32), std::end(kUser32), g_wide + folder);
+  HMODULE user32 = LoadLibraryW(g_wide);
+  if (user32 == nullptr) return nullptr;
+  // A function of any type comes back as FARPROC; through void (*)() the
+  // compiler takes the cast to its real type as meant.
+  return reinterpret_cast<CharToOemFunction*>(
+      reinterpret_cast<void (*)()>(GetProcAddress(user32, "CharToOemA")));
+}
+
+}  // namespace
+
 void ConvertToOemCodePage(char* text, CodePage code_page) {
   if (code_page == CodePage::kAnsi) {
-    CharToOemA(text, text);
+    // Without user32 the text goes out as it is: a report is never lost to
+    // its conversion.
+    CharToOemFunction* char_to_oem = CharToOemOfUser32();
+    if (char_to_oem != nullptr) char_to_oem(text, text);
     return;
   }
   // Through wide text. No letter takes more bytes in the OEM code page than
