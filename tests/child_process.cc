@@ -36,7 +36,8 @@ int OpenOrThrow(const std::string& path, int flags) {
 // Makes sources[i] the child's descriptor i, or leaves i closed for -1.
 [[noreturn]] void ExecChild(const std::string& program, const int sources[3],
                             const std::vector<std::string>& arguments,
-                            const std::vector<std::string>& environment) {
+                            const std::vector<std::string>& environment,
+                            const ChildOptions* parent = nullptr) {
   int moved[3];
   for (int i = 0; i < 3; ++i) {
     moved[i] = sources[i] < 0 ? -1 : fcntl(sources[i], F_DUPFD_CLOEXEC, 10);
@@ -49,10 +50,13 @@ int OpenOrThrow(const std::string& path, int flags) {
     }
   }
   closefrom(3);
+  if (parent != nullptr && parent->prepare) parent->prepare();
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
+  if (parent == nullptr || !parent->without_arguments) {
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
   }
   argv.push_back(nullptr);
   std::vector<char*> envp;
@@ -156,8 +160,12 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
   sources[2] = options.error_into_output ? sources[1] : error.write();
   from_error = error.read();
 
-  pid_t child =
-      StartChild(program, sources, options.arguments, options.environment);
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) {
+    ExecChild(program, sources, options.arguments, options.environment,
+              &options);
+  }
 
   // The child's ends belong to the child now.
   if (input) input->CloseRead();

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct ChildOptions {
   std::vector<std::string> arguments;
   std::vector<std::string> environment;  // NAME=VALUE, over the test's own
   int timeout_seconds = 20;
+  // What a parent may do to the process it starts: run in the child, with
+  // its standard streams in place, just before the program is started.
+  std::function<void()> prepare;
+  bool without_arguments = false;  // not even the program's name: argc 0
 };
 
 struct ChildResult {

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -17,6 +18,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -114,6 +117,129 @@ TEST(ProgramTest, UnavailableOrFailingStreamsAreReported) {
     ChildResult result = RunClassify("3 5 2\r\n\r\n", c.in, c.out);
     ExpectReport(result, "EInOutError", c.on_linux, c.name);
     EXPECT_EQ(result.out, "") << c.name;
+  }
+}
+
+// What a parent may hand a process it starts, done in the child before the
+// program starts: each runs with the streams RunChild set up.
+namespace inherited {
+
+void BlockSignals(bool all) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  if (all) sigfillset(&signals);
+  sigaddset(&signals, SIGFPE);
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void IgnoreEverySignal() {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    signal(signal_number, SIG_IGN);  // SIGKILL and SIGSTOP refuse
+  }
+}
+
+// Standard input becomes an empty non-blocking pipe that a writer fills a
+// moment later, so that the first read would wait; standard output is
+// non-blocking too.
+void NonBlockingStreams() {
+  std::string input = ReadUntilEnd(0);
+  int ends[2];
+  if (pipe(ends) != 0) _exit(125);
+  if (fork() == 0) {
+    usleep(200000);
+    if (write(ends[1], input.data(), input.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  close(ends[1]);
+  dup2(ends[0], 0);
+  close(ends[0]);
+  fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+  fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+}
+
+// Standard output appends to a file that already holds a line.
+void AppendingOutput() {
+  fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_APPEND);
+  if (write(1, "kept\n", 5) != 5) _exit(125);
+}
+
+// Standard input is one end of a socket pair whose other end has sent the
+// input and closed.
+void SocketInput() {
+  std::string input = ReadUntilEnd(0);
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) _exit(125);
+  if (write(ends[1], input.data(), input.size()) < 0) _exit(125);
+  close(ends[1]);
+  dup2(ends[0], 0);
+  close(ends[0]);
+}
+
+// No descriptor beyond the three standard ones can be opened, the messages
+// file's included.
+void NoFreeDescriptor() {
+  rlimit tight = {3, 3};
+  setrlimit(RLIMIT_NOFILE, &tight);
+}
+
+}  // namespace inherited
+
+TEST(ProgramTest, RunsTheSameWhateverStateItInherits) {
+  struct State {
+    const char* name;
+    std::function<void()> prepare;
+    bool without_arguments = false;
+    Stream out = Stream::kPipe;
+    std::string output_before = "";      // already in standard output
+    const char* not_emulated = nullptr;  // why QEMU cannot show it
+  };
+  const State states[] = {
+      {"SIGFPE blocked", [] { inherited::BlockSignals(false); }},
+      {"every signal blocked", [] { inherited::BlockSignals(true); }},
+      {"every signal ignored", inherited::IgnoreEverySignal},
+      {"argc 0, argv[0] null", nullptr, true, Stream::kPipe, "",
+       "the program QEMU starts always has a name"},
+      {"standard input and output non-blocking", inherited::NonBlockingStreams},
+      {"standard output a file opened to append", inherited::AppendingOutput,
+       false, Stream::kFile, "kept\n"},
+      {"standard input a socket", inherited::SocketInput},
+      {"no descriptor free for the messages file", inherited::NoFreeDescriptor,
+       false, Stream::kPipe, "",
+       "QEMU opens files of its own to start the program"},
+  };
+  struct Run {
+    std::string input;
+    int exit_code;
+    std::string output;
+    std::string report;  // a pattern
+  };
+  const Run runs[] = {
+      {"3 5 2\r\n\r\n", 0, "2Kvadratna\r\n", ""},
+      {"x 5 2\n\n", 1, "",
+       ReportPattern("EInOutError", "Invalid numeric input\\.", "classify")},
+      {"1 1 0\n", 1, "",
+       ReportPattern("EDivByZero", "Division by zero\\.", "classify")},
+  };
+  for (const State& state : states) {
+    if (!kEmulator.empty() && state.not_emulated != nullptr) {
+      std::cout << "note: not run under QEMU: " << state.name << ": "
+                << state.not_emulated << "\n";
+      continue;
+    }
+    for (const Run& run : runs) {
+      ChildOptions options;
+      options.input = run.input;
+      options.out = state.out;
+      options.prepare = state.prepare;
+      options.without_arguments = state.without_arguments;
+      ChildResult result = RunProgram(kProgram, options);
+      std::string context = std::string(state.name) + ": " + run.input;
+      EXPECT_EQ(result.exit_code, run.exit_code)
+          << context << " (signal " << result.signal << ") " << result.err;
+      EXPECT_EQ(result.out, state.output_before + run.output) << context;
+      EXPECT_TRUE(std::regex_match(result.err, std::regex(run.report)))
+          << context << ": " << result.err;
+    }
   }
 }
 
@@ -445,8 +571,9 @@ TEST(ProgramTest, MakesNoSystemCallItsWorkDoesNotNeed) {
   }
   EXPECT_EQ(sequence, (std::vector<std::string>{
                           "rt_sigaction(SIGPIPE", "rt_sigaction(SIGXFSZ",
-                          "rt_sigaction(SIGFPE", "fcntl(0", "read(0", "fcntl(1",
-                          "newfstatat(1", "write(1", "exit_group(0"}))
+                          "rt_sigaction(SIGFPE", "rt_sigprocmask(SIG_UNBLOCK",
+                          "fcntl(0", "read(0", "fcntl(1", "newfstatat(1",
+                          "write(1", "exit_group(0"}))
       << calls;
 }
 
@@ -517,21 +644,33 @@ TEST(ProgramTest, ReportsItsOwnNameAndOffsetWithoutProc) {
       {"1 2 0\n\n",
        ReportPattern("EDivByZero", "Ділення на нуль\\.", "classify")},
   };
+  // Its name is found past the environment on its start stack: with the
+  // test's own environment, and with an odd and an even number of
+  // variables, so that a walk that misses every second one shows.
+  const std::vector<std::string> environments[] = {
+      {}, {"env", "-i", "A=1"}, {"env", "-i", "A=1", "B=2"}};
   for (const Case& c : cases) {
     ChildOptions options;
     options.input = c.input;
     ChildResult normal = RunProgram(program, options);
-    options.arguments = {"-m", "sh", "-c",
-                         R"(mount -t tmpfs none /proc && exec "$0" "$@")",
-                         kEmulator.empty() ? program : std::string(kEmulator)};
-    if (!kEmulator.empty()) options.arguments.push_back(program);
-    ChildResult hidden = RunChild("/usr/bin/unshare", options);
-    EXPECT_EQ(hidden.exit_code, 1) << c.input;
-    // The sanitizers' runtime warns of its own without /proc first.
-    std::string report = hidden.err.substr(
-        std::min(hidden.err.find("Exception "), hidden.err.size()));
-    EXPECT_TRUE(std::regex_match(report, std::regex(c.report))) << hidden.err;
-    EXPECT_EQ(report, normal.err) << c.input;
+    for (const std::vector<std::string>& environment : environments) {
+      options.arguments = {"-m", "sh", "-c",
+                           R"(mount -t tmpfs none /proc && exec "$@")", "sh"};
+      options.arguments.insert(options.arguments.end(), environment.begin(),
+                               environment.end());
+      options.arguments.push_back(kEmulator.empty() ? program
+                                                    : std::string(kEmulator));
+      if (!kEmulator.empty()) options.arguments.push_back(program);
+      ChildResult hidden = RunChild("/usr/bin/unshare", options);
+      std::string context = c.input + " " + std::to_string(environment.size());
+      EXPECT_EQ(hidden.exit_code, 1) << context;
+      // The sanitizers' runtime warns of its own without /proc first.
+      std::string report = hidden.err.substr(
+          std::min(hidden.err.find("Exception "), hidden.err.size()));
+      EXPECT_TRUE(std::regex_match(report, std::regex(c.report)))
+          << context << hidden.err;
+      EXPECT_EQ(report, normal.err) << context;
+    }
   }
 }
 

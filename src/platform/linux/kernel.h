@@ -37,6 +37,10 @@ long IgnoreSignal(int signal_number);
 long RestoreDefaultAction(int signal_number);
 long CatchSignal(int signal_number, SignalHandler handler);
 
+// Takes a signal out of the blocked ones, which a process inherits from the
+// one that started it.
+long UnblockSignal(int signal_number);
+
 [[noreturn]] void ExitGroup(int exit_code);
 
 // A loaded module: its base (the address of its lowest segment) and its path,

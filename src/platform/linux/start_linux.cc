@@ -27,6 +27,9 @@ void SetUpSignals() {
   kernel::IgnoreSignal(SIGPIPE);
   kernel::IgnoreSignal(SIGXFSZ);
   kernel::CatchSignal(SIGFPE, OnArithmeticFault);
+  // A parent may start us with it blocked, and the kernel ends a process
+  // whose fault is blocked without calling its handler: no report.
+  kernel::UnblockSignal(SIGFPE);
 }
 
 }  // namespace

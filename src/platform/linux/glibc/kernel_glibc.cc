@@ -77,6 +77,13 @@ long CatchSignal(int signal_number, SignalHandler handler) {
   return Result(sigaction(signal_number, &action, nullptr));
 }
 
+long UnblockSignal(int signal_number) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, signal_number);
+  return Result(sigprocmask(SIG_UNBLOCK, &signals, nullptr));
+}
+
 void ExitGroup(int exit_code) {
   _exit(exit_code);
 }

@@ -117,6 +117,12 @@ long CatchSignal(int signal_number, SignalHandler handler) {
                    SA_SIGINFO);
 }
 
+long UnblockSignal(int signal_number) {
+  std::uint64_t signals = std::uint64_t{1} << (signal_number - 1);
+  return SystemCall(__NR_rt_sigprocmask, SIG_UNBLOCK, Address(&signals), 0,
+                    sizeof signals);
+}
+
 void ExitGroup(int exit_code) {
   for (;;) SystemCall(__NR_exit_group, exit_code);
 }
