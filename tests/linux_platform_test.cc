@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "errno_table.h"
 #include "platform/platform.h"
 
 namespace classify::platform {
@@ -172,17 +173,6 @@ TEST(LinuxPlatformTest, EveryErrnoOfTheTableGivesItsCodeFromEveryCall) {
     GTEST_SKIP() << "QEMU's user mode takes no seccomp filter for its "
                     "program; the same test runs on x86-64";
   }
-  struct Row {
-    int error;
-    ErrorCode code;
-  };
-  const Row rows[] =
-      {
-          {EBADF, 6},    {EACCES, 5},      {EPERM, 5},    {ENOENT, 2},
-          {EMFILE, 4},   {ENFILE, 4},      {ENOSPC, 112}, {EFBIG, 112},
-          {EDQUOT, 112}, {EPIPE, 232},     {EIO, 1117},   {EISDIR, 1},
-          {EINVAL, 87},  {ECONNRESET, 31},  // any other: the device failed
-      };
   TempDir dir;
   const std::string regular = dir.Write("regular", "contents");
   Pipe pipe;
@@ -207,7 +197,7 @@ TEST(LinuxPlatformTest, EveryErrnoOfTheTableGivesItsCodeFromEveryCall) {
        }},
   };
   for (const Call& call : calls) {
-    for (const Row& row : rows) {
+    for (const test::ErrnoRow& row : test::kErrnoTable) {
       EXPECT_EQ(CodeWhenSystemCallFails(call.number, row.error, call.run),
                 row.code)
           << call.name << " failing with " << std::strerror(row.error);
@@ -344,8 +334,10 @@ TEST(LinuxPlatformTest, FindsTheModuleThatHoldsAnAddress) {
 #if CLASSIFY_PROGRAM_IS_THE_ONLY_MODULE
   // Without a C library the program knows no module but itself.
   EXPECT_FALSE(ModuleBaseOf(in_libc, &libc_base));
+  length = 99;
   EXPECT_EQ(ModuleFileName(base + 1, kAnsi, path, sizeof path, &length),
             kModuleNotFound);
+  EXPECT_EQ(length, 0U);
 #else
   // A shared library is a module of its own, named by its path.
   ASSERT_TRUE(ModuleBaseOf(in_libc, &libc_base));
