@@ -176,6 +176,9 @@ TEST(FileNamePartTest, TakesNothingPastTheEndOfItsView) {
   EXPECT_EQ(FileNamePart({buffer.data(), 7}, kAnsi), "");
   state.lead_byte = 'e';  // a lead byte last in the view, a separator after
   EXPECT_EQ(FileNamePart({buffer.data(), 11}, kAnsi), "name");
+  // A letter whose second byte is a backslash, last in the path.
+  state.lead_byte = 0x81;
+  EXPECT_EQ(FileNamePart("C:\\dir\\\x81\\", kAnsi), "\x81\\");
 }
 
 TEST_F(FailureTest, ReportIsConvertedToTheOemCodePage) {

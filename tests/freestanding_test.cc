@@ -45,6 +45,21 @@ TEST(FreestandingTest, MemchrFindsTheFirstMatchAtEveryPlace) {
   EXPECT_EQ(find_byte(high, -23, sizeof high), high + 33);
 }
 
+TEST(FreestandingTest, MemchrFindsAMatchAtEveryPositionOfALongBuffer) {
+  // Past the first blocks that a fast path may take a step at a time.
+  constexpr std::size_t kCount = 160;
+  std::vector<unsigned char> bytes(kCount + 16, 'x');
+  for (std::size_t offset = 0; offset < 16; ++offset) {
+    const unsigned char* start = bytes.data() + offset;
+    for (std::size_t at = 0; at < kCount; ++at) {
+      bytes[offset + at] = '\n';
+      EXPECT_EQ(find_byte(start, '\n', kCount), start + at)
+          << offset << " " << at;
+      bytes[offset + at] = 'x';
+    }
+  }
+}
+
 TEST(FreestandingTest, MemcmpAndBcmpOrderAndTellApart) {
   for (std::size_t count = 0; count < 40; ++count) {
     std::string a(count, 'a');

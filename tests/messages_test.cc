@@ -133,6 +133,11 @@ TEST(MessageFileTest, TextsComeFromTheFileOrStayBuiltIn) {
         "b\nfile-access-denied=tab\tis fine\n"},
        {"Invalid numeric input", "tab\tis fine", "I/O error 6",
         "Division by zero"}},
+      {"the edges of the control bytes: 0x1F is one, a blank is none",
+       true,
+       {"division-by-zero=a\x1F"
+        "b\ninvalid-numeric-input=a b\nfile-access-denied=a\x7F\n"},
+       {"a b", "File access denied", "I/O error 6", "Division by zero"}},
       {"the last line needs no line end",
        true,
        {"division-by-zero=Null"},
@@ -276,6 +281,48 @@ TEST(MessageFileTest, Utf8TextIsCutBeforeAWholeLetter) {
     state.files[kFilePath] = {c.file};
     MessageCatalog messages = {};
     EXPECT_EQ(DivisionMessage(messages), c.message);
+  }
+}
+
+TEST(MessageFileTest, TextIsCutAt255BytesBeforeAWholeLetter) {
+  // Where byte 255, the first cut off, falls: inside a letter of two, three
+  // or four bytes (continuation bytes of both parities), or at its start.
+  // In a double-byte code page (here with the one lead byte 0x81, which may
+  // also be a second byte, as in code page 932) a letter whose second byte
+  // would be cut off goes whole.
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::uint8_t lead_byte;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"UTF-8, a three-byte letter", 0, std::string(253, 'a') + "\xE2\x82\xAC",
+       std::string(253, 'a')},
+      {"UTF-8, odd continuation bytes", 0,
+       std::string(253, 'a') + "\xE3\x81\xBF", std::string(253, 'a')},
+      {"UTF-8, a four-byte letter", 0,
+       std::string(252, 'a') + "\xF0\x9F\x98\x81", std::string(252, 'a')},
+      {"UTF-8, a letter starting at byte 255", 0,
+       std::string(255, 'a') + "\xD0\x94", std::string(255, 'a')},
+      {"double-byte, a lead byte at byte 254", 0x81,
+       std::string(254, 'a') + "\x81\\b", std::string(254, 'a')},
+      {"double-byte, a letter whose second byte looks like a first", 0x81,
+       std::string(253, 'a') + "\x81\x81" + "bc",
+       std::string(253, 'a') + "\x81\x81"},
+      {"double-byte, a lead byte at byte 255", 0x81,
+       std::string(255, 'a') + "\x81\x40", std::string(255, 'a')},
+      {"double-byte, letters all the way", 0x81, std::string(300, '\x81'),
+       std::string(254, '\x81')},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    state.lead_byte = c.lead_byte;
+    std::string file = "division-by-zero=" + c.text + "\n";
+    state.files[kFilePath] = {c.lead_byte == 0 ? bom + file : file};
+    MessageCatalog messages = {};
+    EXPECT_EQ(DivisionMessage(messages), c.message) << c.name;
   }
 }
 

@@ -20,7 +20,8 @@ bool IsPlainText(std::string_view text) {
   });
 }
 
-// Cuts a text to the longest it may be, in UTF-8 before a whole letter.
+// Cuts a text to the longest it may be, never inside a letter: the full stop
+// a report adds would otherwise stand for the letter's missing byte.
 std::string_view CutText(std::string_view text, platform::CodePage code_page) {
   if (text.size() <= kMessageTextLimit) return text;
   std::size_t end = kMessageTextLimit;
@@ -28,8 +29,17 @@ std::string_view CutText(std::string_view text, platform::CodePage code_page) {
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
       --end;  // text[end] goes on a letter that starts before it
     }
+    return {text.data(), end};
   }
-  return {text.data(), end};
+  // In a double-byte code page a second byte may look like a first one, so
+  // the letters are counted from the start.
+  end = 0;
+  for (;;) {
+    auto byte = static_cast<std::uint8_t>(text[end]);
+    std::size_t next = end + (platform::IsLeadByte(byte) ? 2 : 1);
+    if (next > kMessageTextLimit) return {text.data(), end};
+    end = next;
+  }
 }
 
 void TakeLine(std::string_view line, MessageTexts* texts) {
