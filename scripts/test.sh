@@ -103,15 +103,23 @@ cmake --install build/plain --prefix "$root/plain" >/dev/null
 test -f "$root/plain/share/man/man1/classify.1.gz"
 printf '1 2 3\n\n' | "$root/plain/bin/classify" | cmp - <(printf '0pryamokutna\r\n')
 
-echo "== fuzz the reader"
+echo "== fuzz the reader and the messages file"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_reader -j "$(nproc)"
-# New inputs go to a scratch folder; the repo keeps its small seed corpus.
-rm -rf build/fuzz/found && mkdir -p build/fuzz/found
-build/fuzz/tests/fuzz_reader -max_total_time=30 -print_final_stats=1 \
-  -artifact_prefix=build/fuzz/ build/fuzz/found tests/fuzz/corpus 2>build/fuzz/fuzz.log ||
-  { tail -40 build/fuzz/fuzz.log >&2; exit 1; }
-grep -E '^stat::number_of_executed_units' build/fuzz/fuzz.log
+cmake --build --preset fuzz --target fuzz_reader fuzz_messages -j "$(nproc)"
+# New inputs go to a scratch folder; the repo keeps its small seed corpora
+# (the messages file's with the shipped translation beside them).
+fuzz() {  # target, seed folders
+  local target=$1
+  shift
+  rm -rf "build/fuzz/found-$target" && mkdir -p "build/fuzz/found-$target"
+  "build/fuzz/tests/$target" -max_total_time=30 -print_final_stats=1 \
+    -artifact_prefix="build/fuzz/$target-" "build/fuzz/found-$target" "$@" \
+    2>"build/fuzz/$target.log" ||
+    { tail -40 "build/fuzz/$target.log" >&2; exit 1; }
+  echo "$target: $(grep -E '^stat::number_of_executed_units' "build/fuzz/$target.log")"
+}
+fuzz fuzz_reader tests/fuzz/corpus
+fuzz fuzz_messages tests/fuzz/messages examples/uk
 
 echo "== clang-tidy"
 # The Linux build's files, the backend without a C library (configured with
