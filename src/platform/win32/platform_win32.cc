@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/platform.h"
+#include "platform/win32/long_path.h"
 
 namespace classify::platform {
 namespace {
@@ -21,25 +22,15 @@ UINT WindowsCodePage(CodePage code_page) {
   return code_page == CodePage::kUtf8 ? CP_UTF8 : CP_ACP;
 }
 
-// The wide form of a UTF-8 path, in g_wide. A path as long as MAX_PATH or
-// longer is only opened in its \\?\ form, which lifts the limit.
+// The wide form of a UTF-8 path, in g_wide, in the form that opens it
+// whatever its length.
 const wchar_t* WidePath(const char* path) {
-  constexpr int kPrefix = 8;  // room for \\?\UNC\ in front
-  wchar_t* wide = g_wide + kPrefix;
-  int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide,
-                                  static_cast<int>(kWideSize) - kPrefix);
+  wchar_t* wide = g_wide + kLongPathPrefixRoom;
+  int count =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide,
+                          static_cast<int>(kWideSize - kLongPathPrefixRoom));
   if (count == 0) return nullptr;
-  constexpr wchar_t kLong[] = L"\\\\?\\";
-  constexpr wchar_t kLongUnc[] = L"\\\\?\\UNC\\";
-  if (count - 1 < MAX_PATH || std::equal(kLong, kLong + 4, wide)) return wide;
-  if (wide[0] == L'\\' && wide[1] == L'\\') {  // \\server\share\...
-    wide -= 6;
-    std::copy_n(kLongUnc, 8, wide);
-  } else if (wide[1] == L':') {  // C:\...
-    wide -= 4;
-    std::copy_n(kLong, 4, wide);
-  }
-  return wide;
+  return LongPathForm(wide, static_cast<std::size_t>(count - 1));
 }
 
 // The program carries handles and addresses as integers; the system takes
