@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/win32/entry_point.h"
+
 namespace {
 
 const char* Number(const char* at, const char* end, std::uint32_t* value) {
@@ -23,8 +25,7 @@ const char* Number(const char* at, const char* end, std::uint32_t* value) {
 
 extern "C" void FloorEntry();
 
-// The stack may be less aligned than the compiler assumes.
-extern "C" __attribute__((force_align_arg_pointer)) void FloorEntry() {
+CLASSIFY_ENTRY_POINT FloorEntry() {
   char in[128];
   DWORD got = 0;
   if (ReadFile(GetStdHandle(STD_INPUT_HANDLE), in, sizeof in, &got, nullptr) ==

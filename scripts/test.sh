@@ -11,7 +11,7 @@ bash scripts/ensure-packages.sh cmake g++ clang clang-format clang-tidy \
   libgtest-dev libclang-rt-14-dev valgrind strace binutils \
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 man-db dpkg-dev mandoc \
   groff-base gdb lintian locales g++-aarch64-linux-gnu googletest \
-  qemu-user-static
+  qemu-user-static lld llvm
 
 sources=$(find src tests bench -name '*.cc' -o -name '*.h' -o -name '*.c' | sort)
 
@@ -36,10 +36,11 @@ cmake --preset arm64 >/dev/null
 cmake --build --preset arm64 -j "$(nproc)"
 ctest --preset arm64 -j "$(nproc)"
 
-echo "== Windows executables under Wine, the 32-bit one in QEMU"
+echo "== Windows executables under Wine, the 32-bit and ARM ones in QEMU"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)"
 bash scripts/wine32.sh build/windows/wine32
+bash scripts/wine-arm64.sh build/windows/wine-arm64
 ctest --preset windows
 
 echo "== release files: each package unpacked, run and linted"
@@ -67,8 +68,8 @@ done
 man -l "$root/amd64/usr/share/man/man1/classify.1.gz" >"$root/manual" 2>&1
 grep -q 'EXIT STATUS' "$root/manual"
 cmake -E tar tf "$files/classify-$version-windows.zip" >"$root/zip"
-for file in win32/classify.exe win64/classify.exe LICENSE README.txt \
-  examples/uk/classify.messages; do
+for file in win32/classify.exe win64/classify.exe arm64/classify.exe LICENSE \
+  README.txt examples/uk/classify.messages; do
   grep -qx "classify-$version/$file" "$root/zip" || { echo "zip lacks $file" >&2; exit 1; }
 done
 # The README for Windows users has their line ends, and only those.
@@ -88,7 +89,7 @@ git ls-files -co --exclude-standard | tar cf - -T - | tar xf - -C "$again"
     cmake --build --preset "$preset" --target classify -j "$(nproc)" >/dev/null
   done
   cmake --preset windows >/dev/null
-  cmake --build --preset windows --target win32 win64 -j "$(nproc)" >/dev/null
+  cmake --build --preset windows --target win32 win64 arm64 -j "$(nproc)" >/dev/null
   bash scripts/release.sh >/dev/null
 )
 # The stripped programs and executables are in the archives, the packages

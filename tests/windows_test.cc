@@ -1,7 +1,8 @@
 // The Windows executables, run for real under Wine with the same cases as the
-// Linux build and inspected as built: the 64-bit one under Wine's 64-bit
-// loader, the 32-bit one under Wine's 32-bit loader in QEMU's user-mode
-// emulation (scripts/wine32.sh sets it up).
+// Linux build and inspected as built: the x64 one under Wine's 64-bit loader,
+// the 32-bit x86 one under Wine's 32-bit loader and the ARM64 one under
+// Wine's ARM loader, each in QEMU's user-mode emulation (scripts/wine32.sh
+// and scripts/wine-arm64.sh set them up).
 //
 // Wine is not Windows. Where it differs (a closed descriptor becomes a handle
 // that fails, a pipe without reader gives 233), the program's own part is
@@ -33,22 +34,29 @@ namespace {
 
 const std::string kWin64 = CLASSIFY_WIN64_EXE;
 const std::string kWin32 = CLASSIFY_WIN32_EXE;
+const std::string kArm64 = CLASSIFY_ARM64_EXE;
 const std::string kWine = CLASSIFY_WINE;
 const std::string kWine32 = CLASSIFY_WINE32;  // the runner wine32.sh made
+const std::string kWineArm64 = CLASSIFY_WINE_ARM64;  // wine-arm64.sh's
 const std::string kWineServer = CLASSIFY_WINESERVER;
 const std::string kSourceDir = CLASSIFY_SOURCE_DIR;
 
 struct Target {
   std::string exe;
-  std::string tools;  // prefix of the cross binutils
+  std::string tools;  // prefix of the binary tools that read it
   std::uint64_t image_base;
-  std::string wine;  // what runs it
+  std::string wine;        // what runs it
+  bool traps_on_division;  // or the program checks the divisor itself
 };
 
 const Target kTargets[] = {
-    {kWin64, "x86_64-w64-mingw32-", 0x140000000, kWine},
-    {kWin32, "i686-w64-mingw32-", 0x400000, kWine32},
+    {kWin64, "x86_64-w64-mingw32-", 0x140000000, kWine, true},
+    {kWin32, "i686-w64-mingw32-", 0x400000, kWine32, true},
+    {kArm64, "llvm-", 0x140000000, kWineArm64, false},
 };
+
+// The kits in QEMU, each with its runner and its server beside it.
+const std::string kKits[] = {kWine32, kWineArm64};
 
 // Where the batch made its locales.
 std::string g_locales;
@@ -57,11 +65,6 @@ std::string g_locales;
 // uk_UA.UTF-8 gives ANSI 1251 and OEM 866, de_DE.UTF-8 ANSI 1252 and OEM 850.
 std::vector<std::string> Locale(const std::string& name) {
   return {"LOCPATH=" + g_locales, "LC_ALL=" + name};
-}
-
-// The 32-bit runner's own prefix, beside it.
-std::string Wine32Prefix() {
-  return std::filesystem::path(kWine32).parent_path() / "prefix";
 }
 
 // One Wine prefix and one wineserver for the whole batch: a cold start takes
@@ -83,9 +86,11 @@ class WineEnvironment : public ::testing::Environment {
                          g_locales + "/" + locale + ".UTF-8' >/dev/null 2>&1";
       ASSERT_EQ(std::system(make.c_str()), 0) << make;
     }
-    ASSERT_TRUE(std::filesystem::exists(kWine32))
-        << kWine32 << " is missing: run bash scripts/wine32.sh "
-        << std::filesystem::path(kWine32).parent_path();
+    for (const std::string& kit : kKits) {
+      ASSERT_TRUE(std::filesystem::exists(kit))
+          << kit << " is missing: run scripts/wine32.sh or wine-arm64.sh "
+          << "with " << std::filesystem::path(kit).parent_path();
+    }
     // Wine's own processes outlive a run: they must not hold our pipes.
     const std::string quiet = " </dev/null >/dev/null 2>&1";
     for (std::string server : Servers()) {
@@ -111,14 +116,16 @@ class WineEnvironment : public ::testing::Environment {
   }
 
  private:
-  // The wineserver commands of the two prefixes: the batch's own (in the
-  // environment) and the 32-bit runner's.
+  // The wineserver commands of the prefixes: the batch's own (in the
+  // environment) and each kit's.
   static std::vector<std::string> Servers() {
-    std::string wine32 = "WINEPREFIX='";
-    wine32 += Wine32Prefix();
-    wine32 += "' ";
-    wine32 += kWineServer;
-    return {kWineServer, wine32};
+    std::vector<std::string> servers = {kWineServer};
+    for (const std::string& kit : kKits) {
+      servers.push_back(
+          "'" + (std::filesystem::path(kit).parent_path() / "server").string() +
+          "'");
+    }
+    return servers;
   }
 
   std::unique_ptr<TempDir> prefix_;
@@ -215,9 +222,10 @@ TEST(WindowsTest, FailingStreamsAreReportedWithTheirCode) {
   for (const Target& target : kTargets) {
     for (const StreamFailure& c : kStreamFailures) {
       ChildResult result = RunUnderWine(target, "3 5 2\r\n\r\n", c.in, c.out);
-      // Wine's 32-bit loader hands a closed standard input over as one that
-      // is at its end: the program then reads three zeros, as it must.
-      if (target.exe == kWin32 && c.in == Stream::kClosed) {
+      // Wine's loaders in QEMU (the 32-bit and the ARM one) hand a closed
+      // standard input over as one that is at its end: the program then
+      // reads three zeros, as it must.
+      if (target.wine != kWine && c.in == Stream::kClosed) {
         EXPECT_TRUE(IsReport(result, "EDivByZero", "Division by zero\\."))
             << result.err;
         continue;
@@ -307,11 +315,11 @@ bool HeldOpen(const std::string& path) {
 
 TEST(WindowsTest, ReadsItsMessagesFileWhileAnotherProgramWritesToIt) {
   // An editor holds the file open for writing; here cmd.exe does, with the
-  // program's own output appended to it while it waits. The 32-bit runner
-  // runs one program at a time, so the 64-bit executable stands for both:
+  // program's own output appended to it while it waits. The runners in
+  // QEMU run one program at a time, so the x64 executable stands for all:
   // they open the file with the same code.
-  std::cout << "note: the 32-bit executable is not run beside a holder: its "
-               "runner takes one program at a time\n";
+  std::cout << "note: the 32-bit and ARM executables are not run beside a "
+               "holder: their runners take one program at a time\n";
   {
     const Target& target = kTargets[0];
     TempDir dir;
@@ -422,8 +430,11 @@ TEST(WindowsTest, EveryLetterOfAReportShowsOnAConsole) {
 }
 
 TEST(WindowsTest, EachStatementReachesTheConsoleBeforeTheLastLineIsAskedFor) {
-  // Console input does not reach the 32-bit loader through QEMU: the 64-bit
-  // executable stands for both.
+  // Console input does not reach the 32-bit loader through QEMU, and the ARM
+  // one cannot name its working folder on a console there: the x64
+  // executable stands for all.
+  std::cout << "note: console input is typed to the x64 executable only: "
+               "Wine's loaders in QEMU do not take it\n";
   const Target& target = kTargets[0];
   struct Case {
     std::string line;
@@ -538,22 +549,39 @@ std::pair<std::uint64_t, std::uint64_t> Instruction(const std::string& code,
   return {found, 0};
 }
 
-// The offsets in the reports point at the dividing instruction and just after
-// the check that follows the first line skip: both executables, from their
-// code and from their reports.
+// The offsets in the reports point at the dividing instruction (where the
+// processor does not trap, just after the call of the program's own check)
+// and just after the check that follows the first line skip: every
+// executable, from its code and from its reports.
 TEST(WindowsTest, ReportOffsetsMapBackToTheSource) {
   const std::string division_line =
       MainRoutineLine(kSourceDir, "dividend / divisor");
+  const std::string divisor_check_line = MainRoutineLine(
+      kSourceDir, "ReportDivisionFault(AddressAfterThisCall())");
   const std::string check_line =
       MainRoutineLine(kSourceDir, "CheckIo(process);", "SkipLine(console);");
   for (const Target& target : kTargets) {
     std::string quotient = Disassembly(
         target, "classify::(anonymous namespace)::Quotient(int, int)");
-    std::uint64_t division = Instruction(quotient, "idiv").first;
-    ASSERT_NE(division, 0U) << target.exe << quotient;
-    EXPECT_EQ(SourceAt(target.tools + "addr2line", target.exe, division),
-              division_line)
-        << target.exe;
+    std::uint64_t division = 0;
+    if (target.traps_on_division) {
+      division = Instruction(quotient, "idiv").first;
+      ASSERT_NE(division, 0U) << target.exe << quotient;
+      EXPECT_EQ(quotient.find("ReportDivisionFault"), std::string::npos)
+          << target.exe << quotient;
+      EXPECT_EQ(SourceAt(target.tools + "addr2line", target.exe, division),
+                division_line)
+          << target.exe;
+    } else {
+      // 64-bit ARM divides by zero to 0: the program checks the divisor
+      // before the sdiv, and reports just after the call in its check.
+      EXPECT_NE(Instruction(quotient, "sdiv").first, 0U) << quotient;
+      division = Instruction(quotient, "AddressAfterThisCall").second;
+      ASSERT_NE(division, 0U) << target.exe << quotient;
+      EXPECT_EQ(SourceAt(target.tools + "addr2line", target.exe, division - 1),
+                divisor_check_line)
+          << target.exe;
+    }
 
     std::string main =
         Disassembly(target, "classify::MainRoutine(classify::Process&)");
@@ -592,6 +620,10 @@ class PeImage {
   }
   [[nodiscard]] std::uint64_t ImageBase() const {
     return wide() ? Read(optional() + 24, 8) : Read(optional() + 28, 4);
+  }
+  // Where the process starts, as an address at the image base.
+  [[nodiscard]] std::uint64_t EntryPoint() const {
+    return ImageBase() + Read(optional() + 16, 4);
   }
   // The size of data directory `index`: 3 the exception directory, 5 the
   // base relocations.
@@ -675,6 +707,7 @@ TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
   const Case cases[] = {
       {kTargets[0], 0x8664, 0x20B},  // x86-64, PE32+
       {kTargets[1], 0x14C, 0x10B},   // i386, PE32: the home platform
+      {kTargets[2], 0xAA64, 0x20B},  // 64-bit ARM, PE32+
   };
   for (const Case& c : cases) {
     PeImage image(c.target.exe);
@@ -683,18 +716,12 @@ TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
     EXPECT_EQ(image.Subsystem(), 3) << c.target.exe;  // the console
 
     // The process starts in the program's own entry, with no runtime before.
-    std::smatch start;
-    std::string header_text =
-        CommandOutput(c.target.tools + "objdump -f '" + c.target.exe + "'");
     std::string code =
         CommandOutput(c.target.tools + "objdump -d '" + c.target.exe + "'");
     std::smatch entry;
-    ASSERT_TRUE(std::regex_search(header_text, start,
-                                  std::regex("start address 0x([0-9a-f]+)")));
     ASSERT_TRUE(std::regex_search(code, entry,
                                   std::regex("([0-9a-f]+) <_?ProgramEntry>:")));
-    EXPECT_EQ(std::stoull(start[1], nullptr, 16),
-              std::stoull(entry[1], nullptr, 16))
+    EXPECT_EQ(image.EntryPoint(), std::stoull(entry[1], nullptr, 16))
         << c.target.exe;
 
     std::istringstream lines(
@@ -706,7 +733,8 @@ TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
       if (std::regex_search(line, name, std::regex(R"(DLL Name: (\S+))"))) {
         libraries.insert(name[1]);
       } else if (std::regex_match(
-                     line, name, std::regex(R"(\s+[0-9a-f]+\s+\d+\s+(\w+))"))) {
+                     line, name,
+                     std::regex(R"(\s+(?:[0-9a-f]+\s+)?\d+\s+(\w+))"))) {
         functions.insert(name[1]);
       }
     }
@@ -798,14 +826,16 @@ TEST(WindowsTest, ExecutablesCarryWhatDebuggersAndLoadersLookFor) {
   constexpr std::uint16_t kNxCompatible = 0x0100;
   constexpr std::uint16_t kNoSeh = 0x0400;
   constexpr std::uint16_t kTerminalServerAware = 0x8000;
-  // The 64-bit one: unwind data, so that a debugger, a crash dump or error
-  // reporting can walk its stack, and relocations, without which Windows
-  // loads it at its preferred address only.
-  PeImage wide(kTargets[0].exe);
-  EXPECT_GT(wide.DirectorySize(3), 0U);
-  EXPECT_GT(wide.DirectorySize(5), 0U);
+  // The 64-bit ones: unwind data, so that a debugger, a crash dump or error
+  // reporting can walk their stack, and relocations, without which Windows
+  // loads them at their preferred address only.
   std::uint16_t flags = kDynamicBase | kNxCompatible | kTerminalServerAware;
-  EXPECT_EQ(wide.DllCharacteristics() & flags, flags);
+  for (const Target* target : {&kTargets[0], &kTargets[2]}) {
+    PeImage wide(target->exe);
+    EXPECT_GT(wide.DirectorySize(3), 0U) << target->exe;
+    EXPECT_GT(wide.DirectorySize(5), 0U) << target->exe;
+    EXPECT_EQ(wide.DllCharacteristics() & flags, flags) << target->exe;
+  }
   // The 32-bit one registers no structured exception handler.
   PeImage narrow(kTargets[1].exe);
   EXPECT_GT(narrow.DirectorySize(5), 0U);

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/command_line.h"
+#include "platform/win32/entry_point.h"
 
 namespace classify::platform {
 namespace {
@@ -31,11 +32,10 @@ ExceptionHandler* const volatile kExceptionHandler = OnException;
 }  // namespace
 }  // namespace classify::platform
 
-// The process starts here, with no runtime before it. The stack may be less
-// aligned than the compiler assumes, so it is realigned.
+// The process starts here.
 extern "C" void ProgramEntry();
 
-extern "C" __attribute__((force_align_arg_pointer)) void ProgramEntry() {
+CLASSIFY_ENTRY_POINT ProgramEntry() {
   AddVectoredExceptionHandler(1, classify::platform::kExceptionHandler);
   // Wide, so that no letter of it is lost to a code page; measured here, as
   // there is no C runtime's wcslen. The first argument's letters live here:

@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Sets up, in DIR, a private Wine for a processor this machine cannot run,
+# under QEMU's user-mode emulation, so that the tests can run the Windows
+# executable built for it. scripts/wine32.sh (32-bit x86) and
+# scripts/wine-arm64.sh (64-bit ARM) name the two kits:
+#
+#   bash scripts/wine-kit.sh i386|arm64 DIR
+#   then   DIR/run PROGRAM.exe [ARGUMENT...]   and   DIR/server -p|-k|-w
+#
+# Nothing is installed system-wide beyond QEMU, the architecture (for
+# downloading) and, for i386, the mingw zlib: Debian's Wine for another
+# architecture would pull in some 200 packages and replace amd64 ones, so its
+# packages are only unpacked here.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+usage="usage: wine-kit.sh i386|arm64 DIR"
+arch=${1:?$usage}
+dir=$(mkdir -p "${2:?$usage}" && cd "$2" && pwd)
+root=$dir/root
+fail() {
+  echo "wine-kit.sh ($arch): $*" >&2
+  exit 1
+}
+
+[[ -x $dir/run ]] && exit 0
+
+# What each kit is made of: its emulator, Wine's loader, the packages, and
+# what else the host needs to make it.
+case $arch in
+  i386)
+    qemu=qemu-i386-static
+    loader=wine
+    libraries=$root/usr/lib/i386-linux-gnu
+    packages=(wine32 wine32-preloader libwine libc6 libgcc-s1 libfreetype6
+      libpng16-16 zlib1g libbrotli1)
+    host_packages=(libz-mingw-w64 gcc)
+    ;;
+  arm64)
+    qemu=qemu-aarch64-static
+    loader=wine64
+    libraries=$root/usr/lib/aarch64-linux-gnu
+    packages=(wine64 wine64-preloader libwine libc6 libgcc-s1 libunwind8
+      liblzma5 libfreetype6 libpng16-16 zlib1g libbrotli1)
+    host_packages=()
+    ;;
+  *) fail "$usage" ;;
+esac
+
+# QEMU runs these programs without kernel support; binfmt_misc is not there,
+# so whatever Wine starts must be pointed at QEMU explicitly (below).
+bash "$here/scripts/ensure-packages.sh" qemu-user-static "${host_packages[@]}" ||
+  fail "could not install QEMU ${host_packages[*]}"
+if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+  dpkg --add-architecture "$arch" && apt-get update -qq ||
+    fail "could not add the $arch architecture"
+fi
+
+# Wine's loader and what it loads, unpacked into a root of its own.
+mkdir -p "$dir/debs" "$root"
+download() {
+  (cd "$dir/debs" && timeout 600 apt-get download -q "${packages[@]/%/:$arch}" >/dev/null 2>&1)
+}
+download || { timeout 600 apt-get update -qq && download; } ||
+  fail "could not download the Wine packages"
+for deb in "$dir"/debs/*.deb; do dpkg-deb -x "$deb" "$root"; done
+
+# An empty cache, so that the loader finds its libraries in this root rather
+# than through the host's cache (whose libraries may differ).
+mkdir -p "$root/etc"
+: >"$root/etc/ld.so.cache"
+
+preload=
+if [[ $arch == i386 ]]; then
+  # user32 loads zlib1.dll, and both Wine's boot and a report to a file or a
+  # pipe (for its code page conversion) load user32; the libwine package's
+  # installer step would have made it from the mingw build of zlib, as a DLL
+  # marked as Wine's own.
+  mingw_zlib=/usr/i686-w64-mingw32/lib/zlib1.dll
+  {
+    head -c 64 "$mingw_zlib"
+    printf 'Wine builtin DLL'
+    head -c 16 /dev/zero
+    tail -c +97 "$mingw_zlib"
+  } >"$libraries/wine/i386-windows/zlib1.dll"
+
+  # QEMU leaves the trap number of a fault at -1; this library puts it back
+  # before Wine's signal handler reads it (see the file).
+  gcc -m32 -shared -fPIC -nostdlib -fno-stack-protector -O2 \
+    -o "$dir/trapno.so" "$here/tests/wine32/trapno.c" ||
+    fail "could not build the trap number fix"
+  preload="-E LD_PRELOAD='$dir/trapno.so'"
+fi
+
+# Wine runs its preloader for every new process: point it at QEMU.
+preloader=$root/usr/lib/wine/$loader-preloader
+rm -f "$preloader"
+cat >"$preloader" <<PRELOADER
+#!/bin/sh
+exec $qemu -L '$root' $preload '$root/usr/lib/wine/$loader-preloader.static' "\$@"
+PRELOADER
+chmod +x "$preloader"
+
+# The server. The host's serves 32-bit x86 processes as well; an ARM one it
+# refuses, so that kit has its own, in QEMU, where Wine starts it: beside
+# its loader, as "wineserver".
+export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINELOADERNOEXEC=1
+server=/usr/lib/wine/wineserver64
+if [[ $arch == arm64 ]]; then
+  server=$root/usr/lib/wine/wineserver
+  cat >"$server" <<SERVER
+#!/bin/sh
+exec $qemu -L '$root' '$root/usr/lib/wine/wineserver64' "\$@"
+SERVER
+  chmod +x "$server"
+fi
+cat >"$dir/server" <<SERVER
+#!/bin/sh
+export WINEPREFIX='$dir/prefix'
+exec '$server' "\$@"
+SERVER
+chmod +x "$dir/server"
+
+# The prefix. Without a display a loadable FreeType makes explorer.exe start
+# again and again, so it is hidden while the prefix is made (runs need it: a
+# warning on every run otherwise). Under QEMU about one first boot in ten
+# never ends: one of the processes it starts dies inside the emulator
+# ("uncaught target signal 11") and others wait for it, idle or spinning
+# (services.exe, winedevice.exe, winedbg.exe). A boot that fails or takes
+# too long (a good one takes 15 to 60 s) is stopped, with every process of
+# the prefix, and made afresh, five times at most. So the whole setup is
+# bounded, and nothing of a failed try is left running.
+freetype=("$libraries"/libfreetype.so.6*)
+mkdir -p "$dir/hidden"
+mv "${freetype[@]}" "$dir/hidden/"
+[[ $arch == i386 ]] && export WINEARCH=win32
+boot_limit=100
+tries=5
+stop_prefix() {
+  timeout 30 "$dir/server" -k >/dev/null 2>&1 || true
+  # Processes that never reached the server: this kit's own, in QEMU.
+  pkill -KILL -f -- "$root/usr/lib/wine/" >/dev/null 2>&1 || true
+  timeout 30 "$dir/server" -w >/dev/null 2>&1 || true
+}
+boot() {
+  rm -rf "$WINEPREFIX"
+  timeout -k 5 "$boot_limit" "$preloader" "$root/usr/lib/wine/$loader" \
+    wineboot --init >>"$dir/prefix.log" 2>&1 &&
+    timeout -k 5 60 "$dir/server" -w
+}
+: >"$dir/prefix.log"
+for try in $(seq "$tries"); do
+  started=$SECONDS
+  if boot; then
+    echo "wine-kit.sh ($arch): prefix made in $((SECONDS - started)) s, try $try of $tries"
+    break
+  fi
+  echo "wine-kit.sh ($arch): try $try failed or hung after $((SECONDS - started)) s" >&2
+  stop_prefix
+  if ((try == tries)); then
+    mv "$dir"/hidden/* "$libraries/"
+    fail "could not make the Wine prefix in $tries tries (see $dir/prefix.log)"
+  fi
+done
+mv "$dir"/hidden/* "$libraries/"
+
+# The runner: one run at a time on the prefix (two at once can wait for
+# Wine's five-minute start-up time-out), with neither the boot program nor
+# the desktop. A run may ask for traces and further overrides. A program
+# named by its Linux path is handed over by its drive path: under QEMU's
+# view of the root, Wine cannot tell which drive holds a Linux path, and
+# would name the program by a \\?\unix\ path that its own file calls do not
+# take back.
+cat >"$dir/run" <<RUN
+#!/bin/sh
+export WINEPREFIX='$dir/prefix' WINEDEBUG="\${WINEDEBUG:--all}" WINELOADERNOEXEC=1
+export WINEDLLOVERRIDES="wineboot.exe=d;explorer.exe=d\${WINEDLLOVERRIDES:+;\$WINEDLLOVERRIDES}"
+case "\$1" in
+/*) program="Z:\$(printf '%s' "\$1" | tr / '\\\\')"; shift; set -- "\$program" "\$@" ;;
+esac
+exec flock '$dir/lock' '$preloader' '$root/usr/lib/wine/$loader' "\$@"
+RUN
+chmod +x "$dir/run"
