@@ -5,7 +5,6 @@
 // where its "%d" was.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -13,13 +12,12 @@
 #include "failure/message_file.h"
 #include "failure/messages.h"
 #include "fake_platform.h"
+#include "fuzz/check.h"
 #include "text/decimal.h"
 
 namespace {
 
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
+using classify::fuzz::Check;
 
 bool IsPlainText(std::string_view text) {
   for (char c : text) {

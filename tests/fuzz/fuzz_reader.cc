@@ -3,13 +3,15 @@
 // written separately here.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "console/input.h"
 #include "fake_platform.h"
+#include "fuzz/check.h"
 
 namespace {
+
+using classify::fuzz::Check;
 
 // The grammar as a user would state it: blanks are bytes up to 32, a number is
 // at most 32 bytes, 0x1A or the end of the data ends the input.
@@ -98,10 +100,6 @@ class ReferenceReader {
   std::size_t position_ = 0;
   std::uint32_t pending_ = 0;
 };
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
 
 }  // namespace
 
