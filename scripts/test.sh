@@ -20,6 +20,9 @@ manual_lint=$({ mandoc -T lint -W all doc/classify.1 &&
   groff -man -ww -z doc/classify.1; } 2>&1 || echo "(a formatter failed)")
 [[ -z $manual_lint ]] || { echo "$manual_lint" >&2; exit 1; }
 
+echo "== the Markdown files' relative links all lead somewhere"
+bash scripts/check-links.sh
+
 echo "== format"
 # shellcheck disable=SC2086
 clang-format --dry-run -Werror $sources
