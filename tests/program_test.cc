@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -120,6 +121,14 @@ TEST(ProgramTest, UnavailableOrFailingStreamsAreReported) {
   }
 }
 
+// A copy of the program in a folder of its own, where a messages file can
+// stand beside it.
+std::string CopyOfProgram(const TempDir& dir) {
+  std::string copy = dir.path() + "/classify";
+  std::filesystem::copy_file(kProgram, copy);
+  return copy;
+}
+
 // What a parent may hand a process it starts, done in the child before the
 // program starts: each runs with the streams RunChild set up.
 namespace inherited {
@@ -175,11 +184,35 @@ void SocketInput() {
   close(ends[0]);
 }
 
-// No descriptor beyond the three standard ones can be opened, the messages
-// file's included.
+// Whether the process is blocked reading its standard input.
+bool WaitsForInput(pid_t process) {
+  std::ifstream call("/proc/" + std::to_string(process) + "/syscall");
+  std::string number;
+  std::string descriptor;
+  call >> number >> descriptor;
+  return number == std::to_string(SYS_read) && descriptor == "0x0";
+}
+
+// Once the program has started and waits for its input, no descriptor beyond
+// the three standard ones can be opened, the messages file's included. (Set
+// before the start, the limit would stop a dynamic loader first.) A helper
+// sets it from outside, then hands the input over.
 void NoFreeDescriptor() {
-  rlimit tight = {3, 3};
-  setrlimit(RLIMIT_NOFILE, &tight);
+  std::string input = ReadUntilEnd(0);
+  pid_t program = getpid();  // the same process after the exec
+  int ends[2];
+  if (pipe(ends) != 0) _exit(125);
+  if (fork() == 0) {
+    close(ends[0]);
+    for (int i = 0; i < 1000 && !WaitsForInput(program); ++i) usleep(10000);
+    rlimit tight = {3, 3};
+    if (prlimit(program, RLIMIT_NOFILE, &tight, nullptr) != 0) _exit(1);
+    if (write(ends[1], input.data(), input.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  close(ends[1]);
+  dup2(ends[0], 0);
+  close(ends[0]);
 }
 
 }  // namespace inherited
@@ -191,34 +224,43 @@ TEST(ProgramTest, RunsTheSameWhateverStateItInherits) {
     bool without_arguments = false;
     Stream out = Stream::kPipe;
     std::string output_before = "";      // already in standard output
+    bool messages_unreadable = false;    // its own texts stand
     const char* not_emulated = nullptr;  // why QEMU cannot show it
   };
   const State states[] = {
       {"SIGFPE blocked", [] { inherited::BlockSignals(false); }},
       {"every signal blocked", [] { inherited::BlockSignals(true); }},
       {"every signal ignored", inherited::IgnoreEverySignal},
-      {"argc 0, argv[0] null", nullptr, true, Stream::kPipe, "",
+      {"argc 0, argv[0] null", nullptr, true, Stream::kPipe, "", false,
        "the program QEMU starts always has a name"},
       {"standard input and output non-blocking", inherited::NonBlockingStreams},
       {"standard output a file opened to append", inherited::AppendingOutput,
        false, Stream::kFile, "kept\n"},
       {"standard input a socket", inherited::SocketInput},
       {"no descriptor free for the messages file", inherited::NoFreeDescriptor,
-       false, Stream::kPipe, "",
-       "QEMU opens files of its own to start the program"},
+       false, Stream::kPipe, "", true,
+       "the limit would be QEMU's, which opens files of its own"},
   };
+  // A translation beside the program shows whether the report could read it.
+  TempDir dir;
+  std::string program = CopyOfProgram(dir);
+  const Translation translated = {"Ung\xC3\xBCltige Zahl",
+                                  "Division durch Null"};
+  static_cast<void>(
+      dir.Write("classify.messages", MessagesFile(translated, "\n")));
   struct Run {
     std::string input;
     int exit_code;
     std::string output;
-    std::string report;  // a pattern
+    std::string class_name;  // of the report, none for a normal end
+    std::string message;
+    std::string translated;
   };
   const Run runs[] = {
-      {"3 5 2\r\n\r\n", 0, "2Kvadratna\r\n", ""},
-      {"x 5 2\n\n", 1, "",
-       ReportPattern("EInOutError", "Invalid numeric input\\.", "classify")},
-      {"1 1 0\n", 1, "",
-       ReportPattern("EDivByZero", "Division by zero\\.", "classify")},
+      {"3 5 2\r\n\r\n", 0, "2Kvadratna\r\n", "", "", ""},
+      {"x 5 2\n\n", 1, "", "EInOutError", "Invalid numeric input",
+       translated.invalid_number},
+      {"1 1 0\n", 1, "", "EDivByZero", "Division by zero", translated.division},
   };
   for (const State& state : states) {
     if (!kEmulator.empty() && state.not_emulated != nullptr) {
@@ -232,12 +274,19 @@ TEST(ProgramTest, RunsTheSameWhateverStateItInherits) {
       options.out = state.out;
       options.prepare = state.prepare;
       options.without_arguments = state.without_arguments;
-      ChildResult result = RunProgram(kProgram, options);
+      ChildResult result = RunProgram(program, options);
       std::string context = std::string(state.name) + ": " + run.input;
       EXPECT_EQ(result.exit_code, run.exit_code)
           << context << " (signal " << result.signal << ") " << result.err;
       EXPECT_EQ(result.out, state.output_before + run.output) << context;
-      EXPECT_TRUE(std::regex_match(result.err, std::regex(run.report)))
+      std::string report;
+      if (!run.class_name.empty()) {
+        report = ReportPattern(
+            run.class_name,
+            (state.messages_unreadable ? run.message : run.translated) + "\\.",
+            "classify");
+      }
+      EXPECT_TRUE(std::regex_match(result.err, std::regex(report)))
           << context << ": " << result.err;
     }
   }
@@ -575,14 +624,6 @@ TEST(ProgramTest, MakesNoSystemCallItsWorkDoesNotNeed) {
                           "fcntl(0", "read(0", "fcntl(1", "newfstatat(1",
                           "write(1", "exit_group(0"}))
       << calls;
-}
-
-// A copy of the program in a folder of its own, where a messages file can
-// stand beside it.
-std::string CopyOfProgram(const TempDir& dir) {
-  std::string copy = dir.path() + "/classify";
-  std::filesystem::copy_file(kProgram, copy);
-  return copy;
 }
 
 TEST(ProgramTest, ReportsInTheLanguageOfAFileBesideTheProgram) {
