@@ -6,16 +6,15 @@
 #   classify-VERSION-x86_64-linux.tar.gz, ...-aarch64-linux.tar.gz
 #                      the program, its manual page, LICENSE and README, for
 #                      any distribution
-#   classify-VERSION-windows.zip                             both executables
+#   classify-VERSION-windows.zip                 the three Windows executables
 #   SHA256SUMS                                         over all of the above
 #
 # The same commit gives the same bytes: every file's time is the commit's
 # (SOURCE_DATE_EPOCH), its owner root, and the archives list their files in
-# order.
+# order. scripts/check-release.sh checks them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-: "${SOURCE_DATE_EPOCH:=$(git log -1 --format=%ct 2>/dev/null || echo 0)}"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
+source scripts/release-stamp.sh
 out=build/release-files
 rm -rf "$out"
 mkdir -p "$out"

@@ -2,10 +2,8 @@
 # Installs what the tests need, builds every target and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Every file the builds stamp carries the commit's time, so that the same
-# commit gives the same bytes.
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 0)
-export SOURCE_DATE_EPOCH
+# Every file the builds stamp carries the commit's time.
+source scripts/release-stamp.sh
 
 bash scripts/ensure-packages.sh cmake g++ clang clang-format clang-tidy \
   libgtest-dev libclang-rt-14-dev valgrind strace binutils \
@@ -46,61 +44,13 @@ bash scripts/wine32.sh build/windows/wine32
 bash scripts/wine-arm64.sh build/windows/wine-arm64
 ctest --preset windows
 
-echo "== release files: each package unpacked, run and linted"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
+echo "== release files: made, each package unpacked, run and linted, and made again"
 bash scripts/release.sh
-files=build/release-files
-(cd "$files" && sha256sum --check --quiet SHA256SUMS)
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-# Each Linux package and archive holds a program that answers, run as it is
-# or in QEMU.
-for arch in amd64 arm64; do
-  run=$([[ $arch == arm64 ]] && echo qemu-aarch64-static || echo env)
-  processor=$([[ $arch == arm64 ]] && echo aarch64 || echo x86_64)
-  mkdir "$root/$arch"
-  dpkg-deb -x "$files/classify_${version}_$arch.deb" "$root/$arch"
-  printf '3 5 2\r\n\r\n' | $run "$root/$arch/usr/bin/classify" | cmp - <(printf '2Kvadratna\r\n')
-  test -f "$root/$arch/usr/share/doc/classify/copyright"
-  lintian --allow-root --fail-on error,warning "$files/classify_${version}_$arch.deb"
-  tar -C "$root" -xzf "$files/classify-$version-$processor-linux.tar.gz"
-  unpacked="$root/classify-$version-$processor-linux"
-  [[ $(LC_ALL=C ls "$unpacked") == $'LICENSE\nREADME.md\nclassify\nclassify.1' ]]
-  printf '1 2 3\n\n' | $run "$unpacked/classify" | cmp - <(printf '0pryamokutna\r\n')
-done
-man -l "$root/amd64/usr/share/man/man1/classify.1.gz" >"$root/manual" 2>&1
-grep -q 'EXIT STATUS' "$root/manual"
-cmake -E tar tf "$files/classify-$version-windows.zip" >"$root/zip"
-for file in win32/classify.exe win64/classify.exe arm64/classify.exe LICENSE \
-  README.txt examples/uk/classify.messages; do
-  grep -qx "classify-$version/$file" "$root/zip" || { echo "zip lacks $file" >&2; exit 1; }
-done
-# The README for Windows users has their line ends, and only those.
-mkdir "$root/unzipped"
-(cd "$root/unzipped" && cmake -E tar xf "$OLDPWD/$files/classify-$version-windows.zip")
-readme="$root/unzipped/classify-$version/README.txt"
-[[ $(grep -c $'\r$' "$readme") -eq $(wc -l <"$readme") ]]
-
-echo "== the same commit built again in another folder gives the same bytes"
-again="$root/again/classify"
-mkdir -p "$again"
-git ls-files -co --exclude-standard | tar cf - -T - | tar xf - -C "$again"
-(
-  cd "$again"
-  for preset in release arm64; do
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" --target classify -j "$(nproc)" >/dev/null
-  done
-  cmake --preset windows >/dev/null
-  cmake --build --preset windows --target win32 win64 arm64 -j "$(nproc)" >/dev/null
-  bash scripts/release.sh >/dev/null
-)
-# The stripped programs and executables are in the archives, the packages
-# and the zip: comparing those compares them.
-same() { cmp "$1" "$again/$1" || { echo "differs between two builds: $1" >&2; exit 1; }; }
-for file in "$files"/*; do same "$file"; done
+bash scripts/check-release.sh
 
 echo "== a first build: plain configure without GoogleTest, then install"
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
 cmake -S . -B build/plain -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
 cmake --build build/plain --target classify -j "$(nproc)" >/dev/null
 cmake --install build/plain --prefix "$root/plain" >/dev/null
