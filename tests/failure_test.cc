@@ -27,8 +27,7 @@ class FailureTest : public ::testing::Test {
 
   // The report of a division fault at address.
   void ReportDivisionFault(std::uintptr_t address) {
-    ReportFailure(process, kDivByZeroClass, DivisionMessage(process.messages),
-                  address);
+    ReportFailure(process, DivisionByZero(), address);
   }
 
   // The report of a failure at address, as composed before it is written.
@@ -68,31 +67,33 @@ TEST_F(FailureTest, IoMessagesByCode) {
 
 TEST_F(FailureTest, ReportsOfBothFailureKindsAreExact) {
   struct Case {
-    std::string_view class_name;
-    std::string_view message;
+    Failure failure;
     std::string report;
+    std::size_t fixed;  // the bytes beside the module's name, both writes
   };
   const Case cases[] = {
-      {kInOutErrorClass, IoMessage(process.messages, 106),
+      {IoFailure(106),
        "Exception EInOutError in module classify.exe at 00001234.\r\n"
-       "Invalid numeric input.\r\n"},
-      {kDivByZeroClass, DivisionMessage(process.messages),
+       "Invalid numeric input.\r\n",
+       73},
+      {DivisionByZero(),
        "Exception EDivByZero in module classify.exe at 00001234.\r\n"
-       "Division by zero.\r\n"},
+       "Division by zero.\r\n",
+       67},
   };
   for (const Case& c : cases) {
-    SetUp();
-    int exit_code = fake::RunProgram([&] {
-      ReportFailure(process, c.class_name, c.message, kBase + 0x1234);
-    });
+    fake::Reset();
+    process = {};
+    state.modules = {{kBase, 0x10000, "C:\\Program Files\\classify.exe"}};
+    int exit_code = fake::RunProgram(
+        [&] { ReportFailure(process, c.failure, kBase + 0x1234); });
     EXPECT_EQ(exit_code, 1);
     ASSERT_EQ(state.writes.size(), 2U);
     EXPECT_EQ(state.writes[0].handle, kError);
     EXPECT_EQ(state.writes[0].bytes, c.report);
     EXPECT_EQ(state.writes[1].bytes, "\r\n");
     std::size_t name_length = std::string("classify.exe").size();
-    std::size_t fixed = c.class_name == kInOutErrorClass ? 73 : 67;
-    EXPECT_EQ(c.report.size() + 2, fixed + name_length);
+    EXPECT_EQ(fake::WrittenTo(kError).size(), c.fixed + name_length);
   }
 }
 
@@ -192,9 +193,9 @@ TEST_F(FailureTest, ReportIsConvertedToTheOemCodePage) {
 }
 
 TEST_F(FailureTest, LongReportIsCutAt1023Characters) {
-  std::string message(2000, 'm');
-  fake::RunProgram(
-      [&] { ReportFailure(process, kInOutErrorClass, message, kBase); });
+  // A module of a name longer than any report.
+  state.modules = {{kBase, 0x1000, "C:\\" + std::string(2000, 'm')}};
+  fake::RunProgram([&] { ReportFailure(process, IoFailure(106), kBase); });
   ASSERT_EQ(state.writes.size(), 2U);
   EXPECT_EQ(state.writes[0].bytes.size(), 1023U);
   EXPECT_EQ(state.writes[0].bytes.substr(0, 10), "Exception ");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/entry.h"
 #include "app/main_routine.h"
 #include "failure/failure.h"
 #include "fake_platform.h"

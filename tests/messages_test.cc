@@ -356,10 +356,8 @@ TEST(MessageFileTest, ReportKeepsTheCodePageOfItsMessages) {
     if (!c.file.empty()) state.files[kFilePath] = {c.file};
     state.error_is_console = c.console;
     Process process = {};
-    EXPECT_EQ(fake::RunProgram([&] {
-                ReportFailure(process, kDivByZeroClass,
-                              DivisionMessage(process.messages), 0x400010);
-              }),
+    EXPECT_EQ(fake::RunProgram(
+                  [&] { ReportFailure(process, DivisionByZero(), 0x400010); }),
               1);
     EXPECT_EQ(state.conversions, c.conversions) << c.name;
     std::string console_write;
@@ -393,10 +391,8 @@ TEST(MessageFileTest, TranslatedReportKeepsTheClosingRule) {
     state.modules = {{0x400000, 0x1000, "C:\\bin\\classify.exe"}};
     state.files[kFilePath] = {"division-by-zero=" + c.text + "\n"};
     Process process = {};
-    EXPECT_EQ(fake::RunProgram([&] {
-                ReportFailure(process, kDivByZeroClass,
-                              DivisionMessage(process.messages), 0x400010);
-              }),
+    EXPECT_EQ(fake::RunProgram(
+                  [&] { ReportFailure(process, DivisionByZero(), 0x400010); }),
               1);
     EXPECT_EQ(fake::WrittenTo(fake::kError),
               "Exception EDivByZero in module classify.exe at 00000010.\r\n" +

@@ -3,17 +3,10 @@
 // "pryamokutna" when it is less; then waits for one more line.
 #pragma once
 
-#include <string_view>
-
 #include "failure/process.h"
 
 namespace classify {
 
 [[noreturn]] void MainRoutine(Process& process);
-
-// The one argument the program was given alone: "--help" (or the system's own
-// help option) writes the usage, "--version" the version, and the process
-// ends. Returns for anything else: other arguments are ignored.
-void AnswerOption(Process& process, std::string_view option);
 
 }  // namespace classify

@@ -6,9 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
-
 #include "failure/process.h"
+#include "platform/error_codes.h"
 
 // These report their own return address, so each must stay a real call that
 // no optimisation inlines, clones or folds into another function.
@@ -20,8 +19,22 @@
 
 namespace classify {
 
-inline constexpr char kInOutErrorClass[] = "EInOutError";
-inline constexpr char kDivByZeroClass[] = "EDivByZero";
+// What failed: an I/O failure with its code, or a division by zero. The
+// report names its class and takes its message from the catalog.
+enum class FailureClass { kInOutError, kDivByZero };
+
+struct Failure {
+  FailureClass failure_class;
+  ErrorCode code;  // of an I/O failure
+};
+
+constexpr Failure IoFailure(ErrorCode code) {
+  return {FailureClass::kInOutError, code};
+}
+
+constexpr Failure DivisionByZero() {
+  return {FailureClass::kDivByZero, kNoError};
+}
 
 // Returns when no I/O code is pending. Otherwise takes the code and reports it
 // as an EInOutError at the address just after this call.
@@ -31,11 +44,10 @@ CLASSIFY_REAL_CALL void CheckIo(Process& process);
 // names.
 CLASSIFY_REAL_CALL std::uintptr_t AddressAfterThisCall();
 
-// Writes out the waiting output, then the report on standard error, and ends
-// the process with exit code 1. When that output cannot be written, its
-// failure is reported instead.
-[[noreturn]] void ReportFailure(Process& process, std::string_view class_name,
-                                std::string_view message,
+// Writes out the waiting output, then the report of the failure detected at
+// address on standard error, and ends the process with exit code 1. When that
+// output cannot be written, its failure is reported instead.
+[[noreturn]] void ReportFailure(Process& process, Failure failure,
                                 std::uintptr_t address);
 
 // Writes out what still waits for standard output and ends the process. Output

@@ -78,16 +78,19 @@ void FormatFailureReport(FailureReport& report, std::string_view class_name,
   report.text[report.length] = '\0';
 }
 
-void ReportFailure(Process& process, std::string_view class_name,
-                   std::string_view message, std::uintptr_t address) {
+void ReportFailure(Process& process, Failure failure, std::uintptr_t address) {
   // Standard output gets what the program wrote before standard error gets
   // the report. If that fails, the failure to write is what gets reported.
   ErrorCode flushed = FlushOutput(process.console);
   if (flushed != kNoError) {
-    class_name = kInOutErrorClass;
-    message = IoMessage(process.messages, flushed);
+    failure = IoFailure(flushed);
     address = AddressAfterThisCall();
   }
+  bool division = failure.failure_class == FailureClass::kDivByZero;
+  std::string_view class_name = division ? "EDivByZero" : "EInOutError";
+  std::string_view message = division
+                                 ? DivisionMessage(process.messages)
+                                 : IoMessage(process.messages, failure.code);
   platform::CodePage code_page = MessageCodePage(process.messages);
   FailureReport& report = process.report;
   FormatFailureReport(report, class_name, message, address, code_page);

@@ -96,13 +96,3 @@ std::string_view SystemHelpOption();
 [[noreturn]] void EndProcess(std::int32_t exit_code);
 
 }  // namespace classify::platform
-
-namespace classify {
-
-// Provided by the program and called by the platform: the entry point, with
-// the arguments, and the report of an integer division by zero at the
-// faulting instruction.
-[[noreturn]] void StartProgram(platform::Arguments arguments);
-[[noreturn]] void ReportDivisionFault(std::uintptr_t address);
-
-}  // namespace classify

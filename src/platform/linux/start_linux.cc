@@ -5,6 +5,7 @@
 
 #include "platform/linux/kernel.h"
 #include "platform/platform.h"
+#include "platform/program.h"
 
 namespace classify::platform {
 namespace {

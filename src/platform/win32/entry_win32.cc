@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/entry_point.h"
 
