@@ -231,9 +231,9 @@ TEST_F(FailureTest, CheckIoReportsAndClearsThePendingCodeAtItsCallSite) {
   std::string offsets[2];
   for (int site = 0; site < 2; ++site) {
     state.writes.clear();
-    process.console.pending = 5;
+    process.streams.pending = 5;
     EXPECT_EQ(fake::RunProgram(sites[site]), 1);
-    EXPECT_EQ(process.console.pending, 0);
+    EXPECT_EQ(process.streams.pending, 0);
     ASSERT_EQ(state.writes.size(), 2U);
     const std::string& report = state.writes[0].bytes;
     EXPECT_EQ(report.substr(0, 45),
@@ -248,7 +248,7 @@ TEST_F(FailureTest, CheckIoReportsAndClearsThePendingCodeAtItsCallSite) {
 }
 
 TEST_F(FailureTest, WaitingOutputGoesOutBeforeTheReport) {
-  WriteInteger(process.console, 42);
+  WriteInteger(process.streams, 42);
   fake::RunProgram([this] { ReportDivisionFault(kBase); });
   ASSERT_EQ(state.writes.size(), 3U);
   EXPECT_EQ(state.writes[0].handle, kOutput);
@@ -257,7 +257,7 @@ TEST_F(FailureTest, WaitingOutputGoesOutBeforeTheReport) {
 }
 
 TEST_F(FailureTest, FailedFlushReplacesTheReport) {
-  WriteInteger(process.console, 42);
+  WriteInteger(process.streams, 42);
   state.write_errors = {232};
   EXPECT_EQ(fake::RunProgram([this] { ReportDivisionFault(kBase); }), 1);
   ASSERT_EQ(state.writes.size(), 2U);
@@ -270,13 +270,13 @@ TEST_F(FailureTest, FailedFlushReplacesTheReport) {
 TEST_F(FailureTest, LostReportStillExitsWithOne) {
   state.standard[2] = platform::kNoHandle;
   state.write_errors = {0, 6, 6};
-  WriteInteger(process.console, 1);
+  WriteInteger(process.streams, 1);
   EXPECT_EQ(fake::RunProgram([this] { ReportDivisionFault(kBase); }), 1);
   EXPECT_EQ(fake::WrittenTo(kOutput), "1");
 }
 
 TEST_F(FailureTest, ShutDownWritesWhatWaitsAndEnds) {
-  WriteText(process.console, "1Kvadratna\r\n");
+  WriteText(process.streams, "1Kvadratna\r\n");
   EXPECT_EQ(fake::RunProgram([this] { ShutDown(process, 0); }), 0);
   EXPECT_EQ(fake::WrittenTo(kOutput), "1Kvadratna\r\n");
   EXPECT_EQ(fake::WrittenTo(kError), "");
@@ -290,7 +290,7 @@ TEST_F(FailureTest, OutputLostAtANormalEndIsReported) {
   const Case cases[] = {{232, "I/O error 232"}, {112, "I/O error 112"}};
   for (const Case& c : cases) {
     SetUp();
-    WriteText(process.console, "0pryamokutna\r\n");
+    WriteText(process.streams, "0pryamokutna\r\n");
     state.write_errors = {c.code};
     EXPECT_EQ(fake::RunProgram([this] { ShutDown(process, 0); }), 1);
     std::string report = fake::WrittenTo(kError);
@@ -301,11 +301,11 @@ TEST_F(FailureTest, OutputLostAtANormalEndIsReported) {
 }
 
 TEST_F(FailureTest, ShutDownAfterAReportKeepsExitCodeOne) {
-  WriteText(process.console, "x");
+  WriteText(process.streams, "x");
   state.write_errors = {232};
   EXPECT_EQ(fake::RunProgram([this] { ShutDown(process, 1); }), 1);
   EXPECT_EQ(fake::WrittenTo(kError), "");
-  EXPECT_EQ(process.console.pending, 232);
+  EXPECT_EQ(process.streams.pending, 232);
 }
 
 }  // namespace

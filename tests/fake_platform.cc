@@ -184,8 +184,8 @@ void ConvertToOemCodePage(char* text, CodePage code_page) {
   }
 }
 
-bool IsConsole(Handle handle) {
-  state.calls.push_back("IsConsole(" + fake::HandleName(handle) + ")");
+bool IsWideConsole(Handle handle) {
+  state.calls.push_back("IsWideConsole(" + fake::HandleName(handle) + ")");
   return handle == fake::kError && state.error_is_console;
 }
 

@@ -85,7 +85,7 @@ class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::Reset();
-    console = {};
+    streams = {};
   }
 
   static void Feed(std::initializer_list<fake::ReadResult> reads) {
@@ -95,15 +95,15 @@ class InputTest : public ::testing::Test {
   std::vector<std::int32_t> ReadIntegers(int count) {
     std::vector<std::int32_t> values;
     values.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) values.push_back(ReadInteger(console));
+    for (int i = 0; i < count; ++i) values.push_back(ReadInteger(streams));
     return values;
   }
 
   // What is left of the input, byte by byte, up to its end.
   std::string Rest() {
     std::string rest;
-    for (InputByte next = GetByte(console); !next.at_end;
-         next = GetByte(console)) {
+    for (InputByte next = GetByte(streams); !next.at_end;
+         next = GetByte(streams)) {
       rest += static_cast<char>(next.byte);
     }
     return rest;
@@ -115,7 +115,7 @@ class InputTest : public ::testing::Test {
     return reads;
   }
 
-  Console console = {};
+  StandardStreams streams = {};
 };
 
 TEST_F(InputTest, ReadsIntegersByTheTokenGrammar) {
@@ -156,7 +156,7 @@ TEST_F(InputTest, ReadsIntegersByTheTokenGrammar) {
     Feed({{c.input}});
     EXPECT_EQ(ReadIntegers(static_cast<int>(c.values.size())), c.values)
         << c.input;
-    EXPECT_EQ(console.pending, c.pending) << c.input;
+    EXPECT_EQ(streams.pending, c.pending) << c.input;
     EXPECT_EQ(Rest(), c.rest) << c.input;
   }
 }
@@ -164,10 +164,10 @@ TEST_F(InputTest, ReadsIntegersByTheTokenGrammar) {
 TEST_F(InputTest, LaterFailureReplacesTheEarlierCode) {
   Feed({{"x 4 5 7"}});
   EXPECT_EQ(ReadIntegers(3), (std::vector<std::int32_t>{0, 4, 5}));
-  EXPECT_EQ(console.pending, kIoInvalidNumber);
-  console.pending = 0;
-  EXPECT_EQ(ReadInteger(console), 7);
-  EXPECT_EQ(console.pending, 0);  // a good read never stores or clears a code
+  EXPECT_EQ(streams.pending, kIoInvalidNumber);
+  streams.pending = 0;
+  EXPECT_EQ(ReadInteger(streams), 7);
+  EXPECT_EQ(streams.pending, 0);  // a good read never stores or clears a code
 }
 
 TEST_F(InputTest, SkipLineConsumesThroughTheLineFeedOnly) {
@@ -182,17 +182,17 @@ TEST_F(InputTest, SkipLineConsumesThroughTheLineFeedOnly) {
   for (const Case& c : cases) {
     SetUp();
     Feed({{c.input}});
-    SkipLine(console);
+    SkipLine(streams);
     EXPECT_EQ(Rest(), c.rest) << c.input;
-    EXPECT_EQ(console.pending, 0);
+    EXPECT_EQ(streams.pending, 0);
   }
 }
 
 TEST_F(InputTest, RefillsOnlyWhenTheBufferIsUsedUpAndAsksFor128) {
   Feed({{std::string(300, ' ') + "9"}});
-  EXPECT_EQ(ReadInteger(console), 9);
+  EXPECT_EQ(ReadInteger(streams), 9);
   EXPECT_EQ(ReadCalls(), 4);  // the last one found the end after the 9
-  EXPECT_EQ(ReadInteger(console), 0);
+  EXPECT_EQ(ReadInteger(streams), 0);
   EXPECT_EQ(ReadCalls(), 4);
   for (std::uint32_t size : state.read_sizes) EXPECT_EQ(size, 128U);
 }
@@ -200,8 +200,8 @@ TEST_F(InputTest, RefillsOnlyWhenTheBufferIsUsedUpAndAsksFor128) {
 TEST_F(InputTest, EndOfInputIsKeptWithoutFurtherReads) {
   Feed({{"4"}});
   EXPECT_EQ(ReadIntegers(3), (std::vector<std::int32_t>{4, 0, 0}));
-  SkipLine(console);
-  SkipLine(console);
+  SkipLine(streams);
+  SkipLine(streams);
   EXPECT_EQ(ReadCalls(), 2);
 }
 
@@ -212,8 +212,8 @@ TEST_F(InputTest, TokenSplitAcrossRefillsIsWhole) {
 
 TEST_F(InputTest, FailedReadIsStoredAndReadsAsTheEndForThatCall) {
   Feed({{"", 6}, {"8 9"}});
-  EXPECT_EQ(ReadInteger(console), 0);
-  EXPECT_EQ(console.pending, 6);
+  EXPECT_EQ(ReadInteger(streams), 0);
+  EXPECT_EQ(streams.pending, 6);
   // The buffer stayed empty, so the next read asks the handle again.
   EXPECT_EQ(ReadIntegers(2), (std::vector<std::int32_t>{8, 9}));
 }
@@ -221,22 +221,22 @@ TEST_F(InputTest, FailedReadIsStoredAndReadsAsTheEndForThatCall) {
 TEST_F(InputTest, BrokenPipeIsTheEndOfInputWithNoCode) {
   Feed({{"1 2", 0}, {"", 109}, {"3"}});
   EXPECT_EQ(ReadIntegers(3), (std::vector<std::int32_t>{1, 2, 0}));
-  EXPECT_EQ(console.pending, 0);
-  EXPECT_EQ(ReadInteger(console), 0);  // the end is kept: "3" is never read
+  EXPECT_EQ(streams.pending, 0);
+  EXPECT_EQ(ReadInteger(streams), 0);  // the end is kept: "3" is never read
 }
 
 TEST_F(InputTest, MissingStandardInputLeaves104AndIsTriedAgain) {
   state.standard[0] = platform::kNoHandle;
   Feed({{"5"}});
-  EXPECT_EQ(ReadInteger(console), 0);
-  SkipLine(console);
-  EXPECT_EQ(console.pending, kIoInputNotAvailable);
+  EXPECT_EQ(ReadInteger(streams), 0);
+  SkipLine(streams);
+  EXPECT_EQ(streams.pending, kIoInputNotAvailable);
   EXPECT_EQ(ReadCalls(), 0);
 
   state.standard[0] = fake::kInput;
-  console.pending = 0;
-  EXPECT_EQ(ReadInteger(console), 5);
-  EXPECT_EQ(console.pending, 0);
+  streams.pending = 0;
+  EXPECT_EQ(ReadInteger(streams), 5);
+  EXPECT_EQ(streams.pending, 0);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(LinuxPlatformTest, FileTypes) {
   Pipe pipe;
   EXPECT_EQ(FileTypeOf(Of(file)), FileType::kOther);
   EXPECT_EQ(FileTypeOf(Of(pipe.write())), FileType::kOther);
-  EXPECT_EQ(FileTypeOf(Of(device)), FileType::kCharacter);
+  EXPECT_EQ(FileTypeOf(Of(device)), FileType::kCharacterDevice);
   close(file);
   close(device);
   EXPECT_EQ(FileTypeOf(Of(file)), FileType::kUnknown);  // no longer open

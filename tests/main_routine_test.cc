@@ -77,7 +77,7 @@ class MainRoutineTest : public ::testing::Test {
 };
 
 TEST_F(MainRoutineTest, ConsoleSeesEachStatementBeforeTheLastLineIsRead) {
-  state.output_type = FileType::kCharacter;
+  state.output_type = FileType::kCharacterDevice;
   state.reads = {{"3 5 2\r\n"}, {"\r\n"}};
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Traffic(), (std::vector<std::string>{"Read(in)", "Write(out,2)",
@@ -124,26 +124,26 @@ TEST_F(MainRoutineTest, FailuresStopTheRunAtTheNextCheck) {
        "I/O error 1117.",
        first_check},
       {"console write of q",
-       FileType::kCharacter,
+       FileType::kCharacterDevice,
        {232},
        {{"3 5 2\r\n"}, {"\r\n"}},
        "",
        "I/O error 232.",
        check_after("FinishWrite(")},
       {"console write of the word Kvadratna",
-       FileType::kCharacter,
+       FileType::kCharacterDevice,
        {0, 232},
        {{"3 5 2\r\n"}, {"\r\n"}},
        "2",
        "I/O error 232.",
-       check_after("WriteText(console, kSquare)")},
+       check_after("WriteText(streams, kSquare)")},
       {"console write of the word pryamokutna",
-       FileType::kCharacter,
+       FileType::kCharacterDevice,
        {0, 112},
        {{"1 2 3\r\n"}, {"\r\n"}},
        "0",
        "I/O error 112.",
-       check_after("WriteText(console, kOblong)")},
+       check_after("WriteText(streams, kOblong)")},
       {"last line, pipe: output goes out first",
        FileType::kOther,
        {},
@@ -169,7 +169,7 @@ TEST_F(MainRoutineTest, FailuresStopTheRunAtTheNextCheck) {
     EXPECT_EQ(ReportedLine(report), c.line) << c.name;
     // A failure is reported as soon as it is checked: the last line is not
     // waited for first.
-    if (c.type == FileType::kCharacter) {
+    if (c.type == FileType::kCharacterDevice) {
       EXPECT_EQ(state.reads.size(), 1U) << c.name;
     }
     std::vector<std::string> traffic = Traffic();

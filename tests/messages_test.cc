@@ -167,7 +167,7 @@ TEST(MessageFileTest, LongestTextsGoThroughAWholeReport) {
   state.modules = {{0x400000, 0x1000, "C:\\bin\\classify.exe"}};
   state.files[kFilePath] = {"io-error=" + std::string(253, 'e') + "%d\n"};
   Process process = {};
-  process.console.pending = 0x80000000;
+  process.streams.pending = 0x80000000;
   EXPECT_EQ(fake::RunProgram([&] { CheckIo(process); }), 1);
   std::string report = fake::WrittenTo(fake::kError);
   EXPECT_EQ(report.substr(report.size() - 269),

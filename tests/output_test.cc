@@ -17,12 +17,12 @@ class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::Reset();
-    console = {};
+    streams = {};
   }
 
-  void Put(const std::string& bytes) { PutBytes(console, bytes); }
+  void Put(const std::string& bytes) { PutBytes(streams, bytes); }
 
-  Console console = {};
+  StandardStreams streams = {};
 };
 
 TEST_F(OutputTest, FormatsDecimalWithoutPaddingOrPlusSign) {
@@ -61,10 +61,10 @@ TEST_F(OutputTest, FileGetsFullBlocksAndKeepsTheRestWaiting) {
     ASSERT_EQ(state.writes.size(), c.drains) << c.count;
     for (const fake::WriteCall& write : state.writes)
       EXPECT_EQ(write.bytes.size(), 128U);
-    EXPECT_EQ(console.output.waiting, c.left_waiting);
-    FlushOutput(console);
+    EXPECT_EQ(streams.output.waiting, c.left_waiting);
+    FlushOutput(streams);
     EXPECT_EQ(fake::WrittenTo(kOutput), bytes);
-    EXPECT_EQ(console.pending, 0);
+    EXPECT_EQ(streams.pending, 0);
   }
 }
 
@@ -74,39 +74,39 @@ TEST_F(OutputTest, OneMoreByteDrainsAFullBufferAtOnce) {
   Put("y");
   ASSERT_EQ(state.writes.size(), 1U);
   EXPECT_EQ(state.writes[0].bytes, std::string(127, 'x') + "y");
-  EXPECT_EQ(console.output.waiting, 0U);
+  EXPECT_EQ(streams.output.waiting, 0U);
 }
 
 TEST_F(OutputTest, ConsoleGetsEachStatementAtItsEnd) {
-  state.output_type = FileType::kCharacter;
-  WriteInteger(console, -2);
+  state.output_type = FileType::kCharacterDevice;
+  WriteInteger(streams, -2);
   EXPECT_TRUE(state.writes.empty());
-  FinishWrite(console);
-  WriteText(console, "pryamokutna");
-  WriteLineEnd(console);
+  FinishWrite(streams);
+  WriteText(streams, "pryamokutna");
+  WriteLineEnd(streams);
   ASSERT_EQ(state.writes.size(), 2U);
   EXPECT_EQ(state.writes[0].bytes, "-2");
   EXPECT_EQ(state.writes[1].bytes, "pryamokutna\r\n");
 }
 
 TEST_F(OutputTest, FileAndPipeWaitForAFlush) {
-  WriteInteger(console, 1);
-  FinishWrite(console);
-  WriteText(console, "Kvadratna");
-  WriteLineEnd(console);
+  WriteInteger(streams, 1);
+  FinishWrite(streams);
+  WriteText(streams, "Kvadratna");
+  WriteLineEnd(streams);
   EXPECT_TRUE(state.writes.empty());
-  FlushOutput(console);
+  FlushOutput(streams);
   ASSERT_EQ(state.writes.size(), 1U);
   EXPECT_EQ(state.writes[0].bytes, "1Kvadratna\r\n");
 }
 
 TEST_F(OutputTest, EndingAStatementNeverBindsTheChannel) {
-  FinishWrite(console);
-  FlushOutput(console);
-  FlushOutput(console);
+  FinishWrite(streams);
+  FlushOutput(streams);
+  FlushOutput(streams);
   EXPECT_TRUE(state.calls.empty());
-  EXPECT_FALSE(console.output.bound);
-  EXPECT_EQ(console.pending, 0);
+  EXPECT_FALSE(streams.output.bound);
+  EXPECT_EQ(streams.pending, 0);
 }
 
 TEST_F(OutputTest, BindingFailureLeaves105AndIsTriedAgain) {
@@ -130,20 +130,20 @@ TEST_F(OutputTest, BindingFailureLeaves105AndIsTriedAgain) {
     SetUp();
     state.standard[1] = c.handle;
     state.output_type = c.type;
-    WriteText(console, "lost");
-    FinishWrite(console);  // ending the statement never binds
+    WriteText(streams, "lost");
+    FinishWrite(streams);  // ending the statement never binds
     EXPECT_EQ(state.calls, c.calls) << c.name;
-    EXPECT_EQ(console.pending, kIoOutputNotAvailable) << c.name;
-    EXPECT_FALSE(console.output.bound) << c.name;
+    EXPECT_EQ(streams.pending, kIoOutputNotAvailable) << c.name;
+    EXPECT_FALSE(streams.output.bound) << c.name;
 
     // The next write binds once standard output is there.
-    console.pending = 0;
+    streams.pending = 0;
     state.standard[1] = kOutput;
     state.output_type = FileType::kOther;
-    WriteText(console, "kept");
-    FlushOutput(console);
+    WriteText(streams, "kept");
+    FlushOutput(streams);
     EXPECT_EQ(fake::WrittenTo(kOutput), "kept") << c.name;
-    EXPECT_EQ(console.pending, 0) << c.name;
+    EXPECT_EQ(streams.pending, 0) << c.name;
   }
 }
 
@@ -151,39 +151,39 @@ TEST_F(OutputTest, FailedDrainStoresItsCodeAndDropsTheRest) {
   state.write_errors = {232};
   Put(std::string(130,
                   'a'));  // the first block fails, the last 2 bytes are dropped
-  EXPECT_EQ(console.pending, 232);
-  EXPECT_EQ(console.output.waiting, 0U);
-  EXPECT_TRUE(console.output.bound);
+  EXPECT_EQ(streams.pending, 232);
+  EXPECT_EQ(streams.output.waiting, 0U);
+  EXPECT_TRUE(streams.output.bound);
 
   // Writing goes on into the emptied buffer; a second failure replaces the
   // first.
   state.write_errors = {112};
   Put("bc");
-  FlushOutput(console);
-  EXPECT_EQ(console.pending, 112);
-  EXPECT_EQ(console.output.waiting, 0U);
+  FlushOutput(streams);
+  EXPECT_EQ(streams.pending, 112);
+  EXPECT_EQ(streams.output.waiting, 0U);
 
-  console.pending = 0;
+  streams.pending = 0;
   Put("de");
-  FlushOutput(console);
+  FlushOutput(streams);
   EXPECT_EQ(fake::WrittenTo(kOutput), "de");
-  EXPECT_EQ(console.pending, 0);  // a success never clears a code, nor sets one
+  EXPECT_EQ(streams.pending, 0);  // a success never clears a code, nor sets one
 }
 
 TEST_F(OutputTest, FailedConsoleWriteAtStatementEndIsStored) {
-  state.output_type = FileType::kCharacter;
+  state.output_type = FileType::kCharacterDevice;
   state.write_errors = {6};
-  WriteInteger(console, 5);
-  FinishWrite(console);
-  EXPECT_EQ(console.pending, 6);
-  EXPECT_EQ(console.output.waiting, 0U);
+  WriteInteger(streams, 5);
+  FinishWrite(streams);
+  EXPECT_EQ(streams.pending, 6);
+  EXPECT_EQ(streams.output.waiting, 0U);
 }
 
 TEST_F(OutputTest, AbsentTextPutsNothing) {
-  WriteText(console, {});
-  FlushOutput(console);
+  WriteText(streams, {});
+  FlushOutput(streams);
   EXPECT_TRUE(state.writes.empty());
-  EXPECT_EQ(console.pending, 0);
+  EXPECT_EQ(streams.pending, 0);
 }
 
 }  // namespace

@@ -502,7 +502,7 @@ TEST(ProgramTest, ReportOffsetsPointAtTheFailingSourceLine) {
   ASSERT_EQ(bad_number.exit_code, 1);
   EXPECT_EQ(
       SourceOf(bad_number.err, 1),
-      MainRoutineLine(kSourceDir, "CheckIo(process);", "SkipLine(console);"))
+      MainRoutineLine(kSourceDir, "CheckIo(process);", "SkipLine(streams);"))
       << bad_number.err;
 }
 

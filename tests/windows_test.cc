@@ -559,7 +559,7 @@ TEST(WindowsTest, ReportOffsetsMapBackToTheSource) {
   const std::string divisor_check_line = MainRoutineLine(
       kSourceDir, "ReportDivisionFault(AddressAfterThisCall())");
   const std::string check_line =
-      MainRoutineLine(kSourceDir, "CheckIo(process);", "SkipLine(console);");
+      MainRoutineLine(kSourceDir, "CheckIo(process);", "SkipLine(streams);");
   for (const Target& target : kTargets) {
     std::string quotient = Disassembly(
         target, "classify::(anonymous namespace)::Quotient(int, int)");

@@ -41,8 +41,8 @@ void AnswerOption(Process& process, std::string_view option) {
   } else {
     return;
   }
-  WriteText(process.console, answer);
-  FinishWrite(process.console);
+  WriteText(process.streams, answer);
+  FinishWrite(process.streams);
   CheckIo(process);
   ShutDown(process, 0);
 }

@@ -31,11 +31,11 @@ Quotient(std::int32_t dividend, std::int32_t divisor) {
 }  // namespace
 
 void MainRoutine(Process& process) {
-  Console& console = process.console;
-  std::int32_t a = ReadInteger(console);
-  std::int32_t b = ReadInteger(console);
-  std::int32_t c = ReadInteger(console);
-  SkipLine(console);
+  StandardStreams& streams = process.streams;
+  std::int32_t a = ReadInteger(streams);
+  std::int32_t b = ReadInteger(streams);
+  std::int32_t c = ReadInteger(streams);
+  SkipLine(streams);
   CheckIo(process);
 
   // Every step wraps modulo 2^32, so it is done in unsigned arithmetic.
@@ -46,20 +46,20 @@ void MainRoutine(Process& process) {
   std::int32_t q = Quotient(static_cast<std::int32_t>(doubled),
                             static_cast<std::int32_t>(divisor));
 
-  WriteInteger(console, q);
-  FinishWrite(console);
+  WriteInteger(streams, q);
+  FinishWrite(streams);
   CheckIo(process);
   if (q == c) {
-    WriteText(console, kSquare);
-    WriteLineEnd(console);
+    WriteText(streams, kSquare);
+    WriteLineEnd(streams);
     CheckIo(process);
   }
   if (q < c) {
-    WriteText(console, kOblong);
-    WriteLineEnd(console);
+    WriteText(streams, kOblong);
+    WriteLineEnd(streams);
     CheckIo(process);
   }
-  SkipLine(console);
+  SkipLine(streams);
   CheckIo(process);
   ShutDown(process, 0);
 }

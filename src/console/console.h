@@ -33,7 +33,7 @@ struct OutputStream {
 };
 
 // Both channels start unbound.
-struct Console {
+struct StandardStreams {
   InputStream input;
   OutputStream output;
   ErrorCode pending;  // kNoError when no failure is pending

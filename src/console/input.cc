@@ -36,11 +36,11 @@ bool IsBlank(std::uint8_t byte) {
 }
 
 // True at the end of input; otherwise a non-blank byte is next.
-bool SkipBlanks(Console& console) {
+bool SkipBlanks(StandardStreams& streams) {
   for (;;) {
-    InputByte next = GetByte(console);
+    InputByte next = GetByte(streams);
     if (!IsBlank(next.byte)) {
-      UnreadByte(console.input);
+      UnreadByte(streams.input);
       return false;
     }
     if (next.at_end) return true;
@@ -49,19 +49,19 @@ bool SkipBlanks(Console& console) {
 
 }  // namespace
 
-InputByte GetByte(Console& console) {
-  InputStream& input = console.input;
+InputByte GetByte(StandardStreams& streams) {
+  InputStream& input = streams.input;
   if (!input.bound) {
     ErrorCode code = BindInput(input);
     if (code != kNoError) {
-      console.pending = code;
+      streams.pending = code;
       return kEndOfInput;
     }
   }
   if (input.position >= input.limit) {
     ErrorCode code = Refill(input);
     if (code != kNoError) {
-      console.pending = code;
+      streams.pending = code;
       return kEndOfInput;
     }
     if (input.position >= input.limit) {
@@ -77,15 +77,15 @@ InputByte GetByte(Console& console) {
   return {byte, false};
 }
 
-std::int32_t ReadInteger(Console& console) {
-  if (SkipBlanks(console)) return 0;
+std::int32_t ReadInteger(StandardStreams& streams) {
+  if (SkipBlanks(streams)) return 0;
   char token[kTokenLimit + 1];
   std::uint32_t length = 0;
   while (length < kTokenLimit) {
-    InputByte next = GetByte(console);
+    InputByte next = GetByte(streams);
     if (IsBlank(next.byte)) {
       // The blank stays for the next read.
-      if (!next.at_end) UnreadByte(console.input);
+      if (!next.at_end) UnreadByte(streams.input);
       break;
     }
     token[length++] = static_cast<char>(next.byte);
@@ -93,12 +93,12 @@ std::int32_t ReadInteger(Console& console) {
   token[length] = '\0';
   ParsedInteger parsed = ParseInteger(token);
   if (parsed.valid) return parsed.value;
-  console.pending = kIoInvalidNumber;
+  streams.pending = kIoInvalidNumber;
   return 0;
 }
 
-void SkipLine(Console& console) {
-  InputStream& input = console.input;
+void SkipLine(StandardStreams& streams) {
+  InputStream& input = streams.input;
   for (;;) {
     // Pass over the buffered bytes at once: a first line may be very long.
     if (input.bound && input.position < input.limit) {
@@ -121,7 +121,7 @@ void SkipLine(Console& console) {
         return;
       }
     }
-    InputByte next = GetByte(console);  // binds, or refills the empty buffer
+    InputByte next = GetByte(streams);  // binds, or refills the empty buffer
     if (next.byte == '\n' || next.at_end) return;
   }
 }

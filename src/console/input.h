@@ -23,12 +23,12 @@ struct InputByte {
   bool at_end;
 };
 
-InputByte GetByte(Console& console);
+InputByte GetByte(StandardStreams& streams);
 
-std::int32_t ReadInteger(Console& console);
+std::int32_t ReadInteger(StandardStreams& streams);
 
 // Consumes the input up to and including the next LF.
-void SkipLine(Console& console);
+void SkipLine(StandardStreams& streams);
 
 // value means nothing when the text is not a number.
 struct ParsedInteger {

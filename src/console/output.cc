@@ -18,7 +18,7 @@ ErrorCode BindOutput(OutputStream& output) {
     return kIoOutputNotAvailable;
   }
   output.handle = handle;
-  output.flush_at_end = type == platform::FileType::kCharacter;
+  output.flush_at_end = type == platform::FileType::kCharacterDevice;
   output.bound = true;
   return kNoError;
 }
@@ -35,12 +35,12 @@ ErrorCode Drain(OutputStream& output) {
 
 }  // namespace
 
-void PutBytes(Console& console, std::string_view bytes) {
-  OutputStream& output = console.output;
+void PutBytes(StandardStreams& streams, std::string_view bytes) {
+  OutputStream& output = streams.output;
   if (!output.bound) {
     ErrorCode code = BindOutput(output);
     if (code != kNoError) {
-      console.pending = code;
+      streams.pending = code;
       return;
     }
   }
@@ -56,34 +56,34 @@ void PutBytes(Console& console, std::string_view bytes) {
     bytes.remove_prefix(room);
     ErrorCode code = Drain(output);
     if (code != kNoError) {
-      console.pending = code;
+      streams.pending = code;
       return;  // the rest of these bytes is dropped
     }
   }
 }
 
-void WriteInteger(Console& console, std::int32_t value) {
+void WriteInteger(StandardStreams& streams, std::int32_t value) {
   DecimalText text = FormatDecimal(value);
-  PutBytes(console, {text.bytes, text.length});
+  PutBytes(streams, {text.bytes, text.length});
 }
 
-void WriteText(Console& console, std::string_view text) {
-  PutBytes(console, text);
+void WriteText(StandardStreams& streams, std::string_view text) {
+  PutBytes(streams, text);
 }
 
-void WriteLineEnd(Console& console) {
-  PutBytes(console, "\r\n");
-  FinishWrite(console);
+void WriteLineEnd(StandardStreams& streams) {
+  PutBytes(streams, "\r\n");
+  FinishWrite(streams);
 }
 
-void FinishWrite(Console& console) {
-  if (console.output.flush_at_end) FlushOutput(console);
+void FinishWrite(StandardStreams& streams) {
+  if (streams.output.flush_at_end) FlushOutput(streams);
 }
 
-ErrorCode FlushOutput(Console& console) {
-  if (!console.output.bound) return kNoError;
-  ErrorCode code = Drain(console.output);
-  if (code != kNoError) console.pending = code;
+ErrorCode FlushOutput(StandardStreams& streams) {
+  if (!streams.output.bound) return kNoError;
+  ErrorCode code = Drain(streams.output);
+  if (code != kNoError) streams.pending = code;
   return code;
 }
 

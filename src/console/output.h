@@ -15,14 +15,14 @@
 namespace classify {
 
 // Copies bytes into the buffer, writing it out each time it fills.
-void PutBytes(Console& console, std::string_view bytes);
-void WriteInteger(Console& console, std::int32_t value);
-void WriteText(Console& console, std::string_view text);
-void WriteLineEnd(Console& console);
-void FinishWrite(Console& console);
+void PutBytes(StandardStreams& streams, std::string_view bytes);
+void WriteInteger(StandardStreams& streams, std::int32_t value);
+void WriteText(StandardStreams& streams, std::string_view text);
+void WriteLineEnd(StandardStreams& streams);
+void FinishWrite(StandardStreams& streams);
 
 // Writes out whatever waits, whatever the handle; a failure is left pending
 // and returned. Never binds the channel.
-ErrorCode FlushOutput(Console& console);
+ErrorCode FlushOutput(StandardStreams& streams);
 
 }  // namespace classify

@@ -11,8 +11,8 @@ std::uintptr_t AddressAfterThisCall() {
 }
 
 void CheckIo(Process& process) {
-  if (process.console.pending == kNoError) return;
-  ErrorCode code = std::exchange(process.console.pending, kNoError);
+  if (process.streams.pending == kNoError) return;
+  ErrorCode code = std::exchange(process.streams.pending, kNoError);
   ReportFailure(process, IoFailure(code),
                 reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
 }

@@ -8,7 +8,7 @@ namespace classify {
 void ShutDown(Process& process, std::int32_t exit_code) {
   // Output lost at a normal end (a full disk, a reader that has gone) is a
   // failure, not a success. After a report the exit code is 1 already.
-  ErrorCode drained = FlushOutput(process.console);
+  ErrorCode drained = FlushOutput(process.streams);
   if (drained != kNoError && exit_code == 0) {
     ReportFailure(process, IoFailure(drained), AddressAfterThisCall());
   }

@@ -49,15 +49,15 @@ void TakeLine(std::string_view line, MessageTexts* texts) {
   std::string_view name(line.data(), equals);
   const MessageRow* row =
       std::find_if(std::begin(kMessageTable), std::end(kMessageTable),
-                   [&](const MessageRow& known) { return name == known.key; });
+                   [&](const MessageRow& known) { return name == known.name; });
   if (row == std::end(kMessageTable)) return;
-  auto index = static_cast<std::size_t>(row->message);
+  auto index = static_cast<std::size_t>(row->key);
   std::string_view& slot = texts->text[index];
   line.remove_prefix(equals + 1);
   std::string_view text = CutText(line, texts->code_page);
   if (!slot.empty() || !IsPlainText(text)) return;
   // Without its "%d" the text would hide the code.
-  if (row->message == MessageKey::kIoErrorText &&
+  if (row->key == MessageKey::kIoErrorText &&
       text.find("%d") == std::string_view::npos) {
     return;
   }

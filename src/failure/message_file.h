@@ -32,14 +32,15 @@ enum class MessageKey {
 inline constexpr std::size_t kMessageCount =
     static_cast<std::size_t>(MessageKey::kCount);
 
-// Each message: its key in a messages file and the program's own text. The
+// Each message: its key, its name in a messages file and the program's own
+// text. The
 // texts are arrays, not pointers: a table of pointers would need relocating
 // when the program is loaded at a random address, and the program without a
 // C library has nothing that would do it. The same holds for every constant
 // text of the program.
 struct MessageRow {
-  MessageKey message;
-  char key[24];
+  MessageKey key;
+  char name[24];
   char text[24];
 };
 
@@ -63,7 +64,7 @@ inline constexpr MessageRow kMessageTable[] = {
 constexpr bool EveryMessageHasItsRow() {
   if (std::size(kMessageTable) != kMessageCount) return false;
   for (std::size_t i = 0; i < kMessageCount; ++i) {
-    if (static_cast<std::size_t>(kMessageTable[i].message) != i) return false;
+    if (static_cast<std::size_t>(kMessageTable[i].key) != i) return false;
   }
   return true;
 }

@@ -13,7 +13,7 @@
 namespace classify {
 
 struct Process {
-  Console console;
+  StandardStreams streams;
   MessageCatalog messages;
   FailureReport report;
 };

@@ -81,7 +81,7 @@ void FormatFailureReport(FailureReport& report, std::string_view class_name,
 void ReportFailure(Process& process, Failure failure, std::uintptr_t address) {
   // Standard output gets what the program wrote before standard error gets
   // the report. If that fails, the failure to write is what gets reported.
-  ErrorCode flushed = FlushOutput(process.console);
+  ErrorCode flushed = FlushOutput(process.streams);
   if (flushed != kNoError) {
     failure = IoFailure(flushed);
     address = AddressAfterThisCall();
@@ -98,7 +98,7 @@ void ReportFailure(Process& process, Failure failure, std::uintptr_t address) {
   // for it. Nothing is left to tell of a report that cannot be written.
   platform::Handle error =
       platform::StandardHandle(platform::StandardStream::kError);
-  if (platform::IsConsole(error)) {
+  if (platform::IsWideConsole(error)) {
     platform::WriteConsoleText(error, {report.text, report.length}, code_page);
   } else {
     // In the code page of console programs' bytes; its length up to the zero

@@ -22,9 +22,10 @@ inline constexpr Handle kNoHandle = ~Handle{0};
 
 enum class StandardStream { kInput, kOutput, kError };
 
-// The file types the program tells apart. kCharacter is a console or other
-// character device, kOther a disk file or a pipe.
-enum class FileType { kUnknown, kCharacter, kOther };
+// The file types the program tells apart: a character device (a terminal, a
+// Windows console, a device such as /dev/null), and anything else, a disk
+// file or a pipe.
+enum class FileType { kUnknown, kCharacterDevice, kOther };
 
 Handle StandardHandle(StandardStream stream);
 FileType FileTypeOf(Handle handle);
@@ -75,7 +76,7 @@ void ConvertToOemCodePage(char* text, CodePage code_page);
 
 // True when handle is a console that takes wide text, as a Windows console
 // does; a terminal on Linux takes bytes and is no such console.
-bool IsConsole(Handle handle);
+bool IsWideConsole(Handle handle);
 
 // Writes text to a console as wide text, so that every letter shows whatever
 // the console's code page.

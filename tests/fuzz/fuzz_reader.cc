@@ -115,22 +115,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     state.reads.push_back({input.substr(at, piece)});
   }
   ReferenceReader reference(input);
-  classify::Console console = {};
+  classify::StandardStreams streams = {};
 
   for (int line = 0; line < 2; ++line) {
     for (int i = 0; i < 3; ++i) {
-      Check(classify::ReadInteger(console) == reference.ReadInteger());
-      Check(console.pending == reference.pending());
+      Check(classify::ReadInteger(streams) == reference.ReadInteger());
+      Check(streams.pending == reference.pending());
     }
-    classify::SkipLine(console);
+    classify::SkipLine(streams);
     reference.SkipLine();
   }
   std::string rest;
-  for (auto next = classify::GetByte(console); !next.at_end;
-       next = classify::GetByte(console)) {
+  for (auto next = classify::GetByte(streams); !next.at_end;
+       next = classify::GetByte(streams)) {
     rest += static_cast<char>(next.byte);
   }
   Check(rest == reference.Rest());
-  Check(console.pending == reference.pending());
+  Check(streams.pending == reference.pending());
   return 0;
 }

@@ -99,7 +99,7 @@ Handle StandardHandle(StandardStream stream) {
 FileType FileTypeOf(Handle handle) {
   long mode = kernel::FileMode(Descriptor(handle));
   if (mode < 0) return FileType::kUnknown;
-  return S_ISCHR(mode) ? FileType::kCharacter : FileType::kOther;
+  return S_ISCHR(mode) ? FileType::kCharacterDevice : FileType::kOther;
 }
 
 ErrorCode ReadHandle(Handle handle, std::uint8_t* buffer, std::uint32_t size,
@@ -192,7 +192,7 @@ bool IsLeadByte(std::uint8_t /*byte*/) {
 void ConvertToOemCodePage(char* /*text*/, CodePage /*code_page*/) {}
 
 // A terminal takes bytes.
-bool IsConsole(Handle /*handle*/) {
+bool IsWideConsole(Handle /*handle*/) {
   return false;
 }
 

@@ -59,7 +59,7 @@ FileType FileTypeOf(Handle handle) {
     case FILE_TYPE_UNKNOWN:
       return FileType::kUnknown;
     case FILE_TYPE_CHAR:
-      return FileType::kCharacter;
+      return FileType::kCharacterDevice;
     default:
       return FileType::kOther;
   }
@@ -207,7 +207,7 @@ void ConvertToOemCodePage(char* text, CodePage code_page) {
                       nullptr);
 }
 
-bool IsConsole(Handle handle) {
+bool IsWideConsole(Handle handle) {
   DWORD mode = 0;
   return GetConsoleMode(ToWindows(handle), &mode) != 0;
 }
