@@ -157,7 +157,7 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
     default:
       break;
   }
-  sources[2] = options.error_into_output ? sources[1] : error.write();
+  sources[2] = error.write();
   from_error = error.read();
 
   pid_t child = fork();

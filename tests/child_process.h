@@ -24,8 +24,6 @@ struct ChildOptions {
   std::string input;
   Stream in = Stream::kPipe;
   Stream out = Stream::kPipe;
-  bool error_into_output =
-      false;  // standard error shares standard output's pipe
   std::vector<std::string> arguments;
   std::vector<std::string> environment;  // NAME=VALUE, over the test's own
   int timeout_seconds = 20;

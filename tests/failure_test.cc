@@ -19,7 +19,10 @@ constexpr std::uintptr_t kBase = 0x400000;
 
 class FailureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartAfresh(); }
+
+  // A fresh fake and process, as each case of a table needs.
+  void StartAfresh() {
     fake::Reset();
     process = {};
     state.modules = {{kBase, 0x10000, "C:\\Program Files\\classify.exe"}};
@@ -82,9 +85,7 @@ TEST_F(FailureTest, ReportsOfBothFailureKindsAreExact) {
        67},
   };
   for (const Case& c : cases) {
-    fake::Reset();
-    process = {};
-    state.modules = {{kBase, 0x10000, "C:\\Program Files\\classify.exe"}};
+    StartAfresh();
     int exit_code = fake::RunProgram(
         [&] { ReportFailure(process, c.failure, kBase + 0x1234); });
     EXPECT_EQ(exit_code, 1);
@@ -128,7 +129,7 @@ TEST_F(FailureTest, ClosingTextAndModuleName) {
       {"M", "", 0, "Exception E in module classify.exe at 00000000.\r\nM.\r\n"},
   };
   for (const Case& c : cases) {
-    SetUp();
+    StartAfresh();
     state.modules.clear();
     if (!c.path.empty()) state.modules = {{kBase, 0x1000000, c.path}};
     EXPECT_EQ(Format("E", c.message, c.address), c.report);
@@ -151,7 +152,7 @@ TEST_F(FailureTest, OffsetCountsFromTheModulesBaseEvenWithoutItsName) {
       {deep, "Exception E in module a-long-name.exe at 000016D4.\r\nM.\r\n"},
   };
   for (const Case& c : cases) {
-    SetUp();
+    StartAfresh();
     state.modules = {{kBase, 0x10000, ""}};
     state.program_path = c.program_path;
     state.separator = '/';
@@ -289,7 +290,7 @@ TEST_F(FailureTest, OutputLostAtANormalEndIsReported) {
   };
   const Case cases[] = {{232, "I/O error 232"}, {112, "I/O error 112"}};
   for (const Case& c : cases) {
-    SetUp();
+    StartAfresh();
     WriteText(process.streams, "0pryamokutna\r\n");
     state.write_errors = {c.code};
     EXPECT_EQ(fake::RunProgram([this] { ShutDown(process, 0); }), 1);

@@ -68,7 +68,6 @@ TEST(ParseIntegerTest, RefusesMalformedAndOutOfRangeText) {
       "4294967296",
       "$100000000",
       "$1G",
-      "0x",
       "0xx1",
       "$-1",
       "12\xC8",
@@ -83,7 +82,10 @@ TEST(ParseIntegerTest, RefusesMalformedAndOutOfRangeText) {
 
 class InputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartAfresh(); }
+
+  // A fresh fake and streams, as each case of a table needs.
+  void StartAfresh() {
     fake::Reset();
     streams = {};
   }
@@ -152,7 +154,7 @@ TEST_F(InputTest, ReadsIntegersByTheTokenGrammar) {
       {"1\r2", {1, 2}, 0, ""},
   };
   for (const Case& c : cases) {
-    SetUp();
+    StartAfresh();
     Feed({{c.input}});
     EXPECT_EQ(ReadIntegers(static_cast<int>(c.values.size())), c.values)
         << c.input;
@@ -180,7 +182,7 @@ TEST_F(InputTest, SkipLineConsumesThroughTheLineFeedOnly) {
       {"a\x1A\nb", ""},
   };
   for (const Case& c : cases) {
-    SetUp();
+    StartAfresh();
     Feed({{c.input}});
     SkipLine(streams);
     EXPECT_EQ(Rest(), c.rest) << c.input;

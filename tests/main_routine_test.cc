@@ -11,6 +11,7 @@
 
 #include "app/entry.h"
 #include "app/main_routine.h"
+#include "binary_tools.h"
 #include "failure/failure.h"
 #include "fake_platform.h"
 #include "platform/platform.h"
@@ -26,7 +27,10 @@ using platform::FileType;
 
 class MainRoutineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartAfresh(); }
+
+  // A fresh fake and process, as each case of a table needs.
+  void StartAfresh() {
     fake::Reset();
     process = {};
     // This test program is the module, loaded where it was linked to be, so
@@ -153,7 +157,7 @@ TEST_F(MainRoutineTest, FailuresStopTheRunAtTheNextCheck) {
        check_after("SkipLine(", 2)},
   };
   for (const Case& c : cases) {
-    SetUp();
+    StartAfresh();
     state.output_type = c.type;
     state.write_errors.assign(c.write_errors.begin(), c.write_errors.end());
     state.reads.assign(c.reads.begin(), c.reads.end());
@@ -204,7 +208,7 @@ TEST_F(MainRoutineTest, ALoneHelpOrVersionIsAnsweredAndAnythingElseIgnored) {
       {"", -1, ""},
   };
   for (const Case& c : cases) {
-    SetUp();
+    StartAfresh();
     EXPECT_EQ(fake::RunProgram([&] { AnswerOption(process, c.option); }),
               c.exit_code)
         << c.option;

@@ -15,7 +15,10 @@ using platform::FileType;
 
 class OutputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartAfresh(); }
+
+  // A fresh fake and streams, as each case of a table needs.
+  void StartAfresh() {
     fake::Reset();
     streams = {};
   }
@@ -53,7 +56,7 @@ TEST_F(OutputTest, FileGetsFullBlocksAndKeepsTheRestWaiting) {
   };
   const Case cases[] = {{127, 0, 127}, {128, 1, 0}, {300, 2, 44}};
   for (const Case& c : cases) {
-    SetUp();
+    StartAfresh();
     std::string bytes;
     for (std::size_t i = 0; i < c.count; ++i)
       bytes += static_cast<char>('a' + i % 26);
@@ -127,7 +130,7 @@ TEST_F(OutputTest, BindingFailureLeaves105AndIsTriedAgain) {
        {"StandardHandle(out)", "FileTypeOf(out)", "Close(out)"}},
   };
   for (const Case& c : cases) {
-    SetUp();
+    StartAfresh();
     state.standard[1] = c.handle;
     state.output_type = c.type;
     WriteText(streams, "lost");

@@ -1,8 +1,10 @@
-// Cases that every build of the program must pass the same way, and helpers
-// to check its failure reports against the source.
+// Cases that every build of the program must pass the same way, and the
+// form of its failure reports.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,46 @@ inline const char* const kBadNumberInputs[] = {
     "1 2 \xC8\n\n",  "1 2 -\n",
 };
 
+// The two failures an input can cause: the class and message a report names
+// (the message as a pattern), the bytes of the report beside the module's
+// name, and the inputs that cause it. Nothing is written to standard output.
+struct InputFailure {
+  const char* class_name;
+  const char* message;
+  std::size_t fixed;
+  std::vector<const char*> inputs;
+};
+
+inline const InputFailure kInputFailures[] = {
+    {"EDivByZero",
+     "Division by zero\\.",
+     67,
+     {std::begin(kDivisionByZeroInputs), std::end(kDivisionByZeroInputs)}},
+    {"EInOutError",
+     "Invalid numeric input\\.",
+     73,
+     {std::begin(kBadNumberInputs), std::end(kBadNumberInputs)}},
+};
+
+// A lone option, or arguments that are no option, and what the output starts
+// with; where Windows differs ("/?" is its help), what it starts with there.
+struct OptionCase {
+  std::vector<std::string> arguments;
+  std::string output;
+  std::string on_windows;  // empty: the same
+};
+
+inline const OptionCase kOptionCases[] = {
+    {{"--help"}, "Usage: classify\r\n", ""},
+    {{"--version"}, "classify " CLASSIFY_VERSION "\r\n", ""},
+    // Anything else changes nothing: the numbers are read as always.
+    {{"--help", "extra"}, "2Kvadratna\r\n", ""},
+    {{"--version", "--help"}, "2Kvadratna\r\n", ""},
+    {{"-h"}, "2Kvadratna\r\n", ""},
+    {{"/?"}, "2Kvadratna\r\n", "Usage: classify\r\n"},
+    {{""}, "2Kvadratna\r\n", ""},
+};
+
 // Standard streams that are missing or fail, with "3 5 2" as the input: each
 // ends in an EInOutError report with exit code 1 and nothing on standard
 // output. The messages are patterns; Wine is not Windows, and where it
@@ -92,22 +134,6 @@ std::string ReportPattern(const std::string& class_name,
 
 // The offset a report gives, 0 when it gives none.
 std::uint64_t ReportOffset(const std::string& report);
-
-// Where an address of an executable lies, as "file:line" and a line feed
-// without folders, by the given addr2line.
-std::string SourceAt(const std::string& addr2line, const std::string& exe,
-                     std::uint64_t address);
-
-// The same for the first line of the main routine's source that holds
-// `text`, searched from the line after the nth that holds `after`.
-std::string MainRoutineLine(const std::string& source_dir,
-                            const std::string& text,
-                            const std::string& after = "", int nth = 1);
-
-// The disassembly of one function of an executable, by the given objdump;
-// empty when there is none of that name.
-std::string Disassembly(const std::string& objdump, const std::string& exe,
-                        const std::string& function);
 
 // Texts for the two failures' messages, as a messages file gives them and as
 // a report then shows them (the report converts them to the OEM code page).

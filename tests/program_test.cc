@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "binary_tools.h"
 #include "child_process.h"
 #include "program_cases.h"
 
@@ -93,23 +94,17 @@ void ExpectReport(const ChildResult& result, const std::string& class_name,
       << context << ": " << result.err;
 }
 
-TEST(ProgramTest, DivisionByZeroIsReportedAndNothingIsWritten) {
-  for (const char* input : kDivisionByZeroInputs) {
-    for (Stream out : {Stream::kPipe, Stream::kFile}) {
-      ChildResult result = RunClassify(input, Stream::kPipe, out);
-      ExpectReport(result, "EDivByZero", "Division by zero\\.", input);
-      EXPECT_EQ(result.out, "") << input;
-      EXPECT_EQ(result.err.size(), 67 + std::string("classify").size());
+TEST(ProgramTest, BothFailuresAreReportedAndNothingIsWritten) {
+  for (const InputFailure& failure : kInputFailures) {
+    for (const char* input : failure.inputs) {
+      for (Stream out : {Stream::kPipe, Stream::kFile}) {
+        ChildResult result = RunClassify(input, Stream::kPipe, out);
+        ExpectReport(result, failure.class_name, failure.message, input);
+        EXPECT_EQ(result.out, "") << input;
+        EXPECT_EQ(result.err.size(),
+                  failure.fixed + std::string("classify").size());
+      }
     }
-  }
-}
-
-TEST(ProgramTest, BadNumberIsReportedBeforeAnythingIsWritten) {
-  for (const char* input : kBadNumberInputs) {
-    ChildResult result = RunClassify(input);
-    ExpectReport(result, "EInOutError", "Invalid numeric input\\.", input);
-    EXPECT_EQ(result.out, "") << input;
-    EXPECT_EQ(result.err.size(), 73 + std::string("classify").size());
   }
 }
 
@@ -525,21 +520,7 @@ TEST(ProgramTest, DividesInTheProcessorAndChecksWhereItDoesNotTrap) {
 }
 
 TEST(ProgramTest, AnswersALoneHelpOrVersionAndIgnoresOtherArguments) {
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string output;  // what it starts with
-  };
-  const Case cases[] = {
-      {{"--help"}, "Usage: classify\r\n"},
-      {{"--version"}, "classify " CLASSIFY_VERSION "\r\n"},
-      // Anything else changes nothing: the numbers are read as always.
-      {{"--help", "extra"}, "2Kvadratna\r\n"},
-      {{"--version", "--help"}, "2Kvadratna\r\n"},
-      {{"-h"}, "2Kvadratna\r\n"},
-      {{"/?"}, "2Kvadratna\r\n"},  // Windows' own, not Linux's
-      {{""}, "2Kvadratna\r\n"},
-  };
-  for (const Case& c : cases) {
+  for (const OptionCase& c : kOptionCases) {
     ChildOptions options;
     options.input = "3 5 2\n\n";
     options.arguments = c.arguments;

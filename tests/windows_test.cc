@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "binary_tools.h"
 #include "child_process.h"
 #include "program_cases.h"
 
@@ -201,19 +202,15 @@ TEST(WindowsTest, WritesTheQuotientAndItsWordThroughPipesAndFiles) {
 TEST(WindowsTest, ReportsBothFailuresByteForByte) {
   const std::size_t name = std::string("classify.exe").size();
   for (const Target& target : kTargets) {
-    for (const char* input : kDivisionByZeroInputs) {
-      ChildResult result = RunUnderWine(target, input);
-      EXPECT_TRUE(IsReport(result, "EDivByZero", "Division by zero\\."))
-          << target.exe << input << result.err;
-      EXPECT_EQ(result.err.size(), 67 + name) << target.exe << input;
-      EXPECT_EQ(result.out, "") << target.exe << input;
-    }
-    for (const char* input : kBadNumberInputs) {
-      ChildResult result = RunUnderWine(target, input);
-      EXPECT_TRUE(IsReport(result, "EInOutError", "Invalid numeric input\\."))
-          << target.exe << input << result.err;
-      EXPECT_EQ(result.err.size(), 73 + name) << target.exe << input;
-      EXPECT_EQ(result.out, "") << target.exe << input;
+    for (const InputFailure& failure : kInputFailures) {
+      for (const char* input : failure.inputs) {
+        ChildResult result = RunUnderWine(target, input);
+        EXPECT_TRUE(IsReport(result, failure.class_name, failure.message))
+            << target.exe << input << result.err;
+        EXPECT_EQ(result.err.size(), failure.fixed + name)
+            << target.exe << input;
+        EXPECT_EQ(result.out, "") << target.exe << input;
+      }
     }
   }
 }
@@ -499,19 +496,10 @@ TEST(WindowsTest, OptionsAsCmdExeHandsThemOver) {
 }
 
 TEST(WindowsTest, AnswersALoneHelpOrVersionFromItsCommandLine) {
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string output;  // what it starts with
-  };
-  const Case cases[] = {
-      {{"--version"}, "classify " CLASSIFY_VERSION "\r\n"},
-      {{"/?"}, "Usage: classify\r\n"},
-      {{"--help"}, "Usage: classify\r\n"},
-      {{"--help", "extra"}, "2Kvadratna\r\n"},
-      {{"-h"}, "2Kvadratna\r\n"},
-  };
   for (const Target& target : kTargets) {
-    for (const Case& c : cases) {
+    for (const OptionCase& c : kOptionCases) {
+      const std::string& output =
+          c.on_windows.empty() ? c.output : c.on_windows;
       ChildOptions options;
       options.input = "3 5 2\n\n";
       options.arguments = {target.exe};
@@ -520,8 +508,8 @@ TEST(WindowsTest, AnswersALoneHelpOrVersionFromItsCommandLine) {
       options.timeout_seconds = 60;
       ChildResult result = RunChild(target.wine, options);
       EXPECT_EQ(result.exit_code, 0) << target.exe << c.arguments[0];
-      EXPECT_EQ(result.out.substr(0, c.output.size()), c.output)
-          << c.arguments[0];
+      EXPECT_EQ(result.out.substr(0, output.size()), output)
+          << target.exe << c.arguments[0];
     }
   }
 }
