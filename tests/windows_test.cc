@@ -133,6 +133,21 @@ class WineEnvironment : public ::testing::Environment {
   std::unique_ptr<TempDir> locales_;
 };
 
+// Runs what the options name under the target's Wine. Wine in QEMU now and
+// then dies of a fault of its own, inside the emulator, before the program
+// has written anything: QEMU then ends with 139 (signal 11). A fault of the
+// program's is a Windows exception, which Wine reports otherwise. Such a run
+// is made once more, and said so.
+ChildResult RunInWine(const Target& target, const ChildOptions& options) {
+  ChildResult result = RunChild(target.wine, options);
+  if (target.wine != kWine && result.exit_code == 139 && result.out.empty()) {
+    std::cout << "note: Wine died inside QEMU (139); run again: "
+              << options.arguments.back() << "\n";
+    result = RunChild(target.wine, options);
+  }
+  return result;
+}
+
 // Runs the target's executable, or a copy of it at exe.
 ChildResult RunUnderWine(const Target& target, const std::string& input,
                          Stream in = Stream::kPipe, Stream out = Stream::kPipe,
@@ -145,7 +160,7 @@ ChildResult RunUnderWine(const Target& target, const std::string& input,
   options.arguments = {exe.empty() ? target.exe : exe};
   options.environment = environment;
   options.timeout_seconds = 60;
-  return RunChild(target.wine, options);
+  return RunInWine(target, options);
 }
 
 // A copy of the target's executable at folder/classify.exe, with the folder
@@ -487,7 +502,7 @@ TEST(WindowsTest, OptionsAsCmdExeHandsThemOver) {
       options.input = "3 5 2\r\n\r\n";
       options.arguments = {"cmd", "/c", WindowsPath(batch)};
       options.timeout_seconds = 60;
-      ChildResult result = RunChild(target.wine, options);
+      ChildResult result = RunInWine(target, options);
       EXPECT_EQ(result.exit_code, 0) << target.exe << " " << c.arguments;
       EXPECT_EQ(result.out.substr(0, c.output.size()), c.output)
           << target.exe << " " << c.arguments << ": " << result.out;
@@ -506,7 +521,7 @@ TEST(WindowsTest, AnswersALoneHelpOrVersionFromItsCommandLine) {
       options.arguments.insert(options.arguments.end(), c.arguments.begin(),
                                c.arguments.end());
       options.timeout_seconds = 60;
-      ChildResult result = RunChild(target.wine, options);
+      ChildResult result = RunInWine(target, options);
       EXPECT_EQ(result.exit_code, 0) << target.exe << c.arguments[0];
       EXPECT_EQ(result.out.substr(0, output.size()), output)
           << target.exe << c.arguments[0];
@@ -776,7 +791,7 @@ TEST(WindowsTest, ANormalRunLoadsNoWindowSystemLibrary) {
                                c.arguments.end());
       options.environment = {"WINEDEBUG=+loaddll"};
       options.timeout_seconds = 60;
-      ChildResult result = RunChild(target.wine, options);
+      ChildResult result = RunInWine(target, options);
       std::set<std::string> loaded = LoadedLibraries(result.err);
       std::string context = target.exe + " " + c.input;
       for (const std::string& argument : c.arguments) context += argument;
