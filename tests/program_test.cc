@@ -142,21 +142,28 @@ void IgnoreEverySignal() {
   }
 }
 
-// Standard input becomes an empty non-blocking pipe that a writer fills a
-// moment later, so that the first read would wait; standard output is
-// non-blocking too.
-void NonBlockingStreams() {
+// Standard input becomes a pipe that a helper process fills with the input
+// once `before` has run in it, given the program's process.
+void HandInputLater(void (*before)(pid_t program)) {
   std::string input = ReadUntilEnd(0);
+  pid_t program = getpid();  // the same process after the exec
   int ends[2];
   if (pipe(ends) != 0) _exit(125);
   if (fork() == 0) {
-    usleep(200000);
+    close(ends[0]);
+    before(program);
     if (write(ends[1], input.data(), input.size()) < 0) _exit(1);
     _exit(0);
   }
   close(ends[1]);
   dup2(ends[0], 0);
   close(ends[0]);
+}
+
+// Standard input and output are non-blocking, and the input comes a moment
+// later, so that the first read would wait.
+void NonBlockingStreams() {
+  HandInputLater([](pid_t /*program*/) { usleep(200000); });
   fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
   fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
 }
@@ -190,24 +197,14 @@ bool WaitsForInput(pid_t process) {
 
 // Once the program has started and waits for its input, no descriptor beyond
 // the three standard ones can be opened, the messages file's included. (Set
-// before the start, the limit would stop a dynamic loader first.) A helper
-// sets it from outside, then hands the input over.
+// before the start, the limit would stop a dynamic loader first.) The helper
+// sets it from outside before it hands the input over.
 void NoFreeDescriptor() {
-  std::string input = ReadUntilEnd(0);
-  pid_t program = getpid();  // the same process after the exec
-  int ends[2];
-  if (pipe(ends) != 0) _exit(125);
-  if (fork() == 0) {
-    close(ends[0]);
+  HandInputLater([](pid_t program) {
     for (int i = 0; i < 1000 && !WaitsForInput(program); ++i) usleep(10000);
     rlimit tight = {3, 3};
     if (prlimit(program, RLIMIT_NOFILE, &tight, nullptr) != 0) _exit(1);
-    if (write(ends[1], input.data(), input.size()) < 0) _exit(1);
-    _exit(0);
-  }
-  close(ends[1]);
-  dup2(ends[0], 0);
-  close(ends[0]);
+  });
 }
 
 }  // namespace inherited
