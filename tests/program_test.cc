@@ -212,26 +212,34 @@ void NoFreeDescriptor() {
 TEST(ProgramTest, RunsTheSameWhateverStateItInherits) {
   struct State {
     const char* name;
-    std::function<void()> prepare;
-    bool without_arguments = false;
-    Stream out = Stream::kPipe;
-    std::string output_before = "";      // already in standard output
-    bool messages_unreadable = false;    // its own texts stand
+    std::function<void()> prepare = nullptr;
+    std::string output_before{};         // already in standard output
     const char* not_emulated = nullptr;  // why QEMU cannot show it
+    Stream out = Stream::kPipe;
+    bool without_arguments = false;
+    bool messages_unreadable = false;  // its own texts stand
   };
   const State states[] = {
-      {"SIGFPE blocked", [] { inherited::BlockSignals(false); }},
-      {"every signal blocked", [] { inherited::BlockSignals(true); }},
-      {"every signal ignored", inherited::IgnoreEverySignal},
-      {"argc 0, argv[0] null", nullptr, true, Stream::kPipe, "", false,
-       "the program QEMU starts always has a name"},
-      {"standard input and output non-blocking", inherited::NonBlockingStreams},
-      {"standard output a file opened to append", inherited::AppendingOutput,
-       false, Stream::kFile, "kept\n"},
-      {"standard input a socket", inherited::SocketInput},
-      {"no descriptor free for the messages file", inherited::NoFreeDescriptor,
-       false, Stream::kPipe, "", true,
-       "the limit would be QEMU's, which opens files of its own"},
+      {.name = "SIGFPE blocked",
+       .prepare = [] { inherited::BlockSignals(false); }},
+      {.name = "every signal blocked",
+       .prepare = [] { inherited::BlockSignals(true); }},
+      {.name = "every signal ignored", .prepare = inherited::IgnoreEverySignal},
+      {.name = "argc 0, argv[0] null",
+       .not_emulated = "the program QEMU starts always has a name",
+       .without_arguments = true},
+      {.name = "standard input and output non-blocking",
+       .prepare = inherited::NonBlockingStreams},
+      {.name = "standard output a file opened to append",
+       .prepare = inherited::AppendingOutput,
+       .output_before = "kept\n",
+       .out = Stream::kFile},
+      {.name = "standard input a socket", .prepare = inherited::SocketInput},
+      {.name = "no descriptor free for the messages file",
+       .prepare = inherited::NoFreeDescriptor,
+       .not_emulated =
+           "the limit would be QEMU's, which opens files of its own",
+       .messages_unreadable = true},
   };
   // A translation beside the program shows whether the report could read it.
   TempDir dir;
