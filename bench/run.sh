@@ -94,7 +94,9 @@ echo
 # its own process: the 64-bit pair under wine64, the 32-bit pair under the
 # 32-bit Wine in QEMU (scripts/wine32.sh).
 wine_runs=${WINE_RUNS:-40}
-bash scripts/wine32.sh "$out/wine32" >/dev/null
+# The test command's kit, made here if it is not there yet.
+kit32=build/windows/wine32
+bash scripts/wine32.sh "$kit32" >/dev/null
 export WINEDEBUG=-all
 server=/usr/lib/wine/wineserver64
 windows_ratio() {  # target, what runs it, its prefix
@@ -107,7 +109,7 @@ windows_ratio() {  # target, what runs it, its prefix
   WINEPREFIX=$3 "$server" -k
 }
 win64_ratio=$(windows_ratio win64 /usr/lib/wine/wine64 "$PWD/$out/wine64")
-win32_ratio=$(windows_ratio win32 "$out/wine32/run" "$PWD/$out/wine32/prefix")
+win32_ratio=$(windows_ratio win32 "$kit32/run" "$PWD/$kit32/prefix")
 echo "Windows start-up, classify.exe against the least console program, median of $wine_runs pairwise ratios:"
 echo "win64 under wine64 $win64_ratio; win32 under the 32-bit Wine in QEMU $win32_ratio"
 echo

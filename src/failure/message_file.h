@@ -33,11 +33,10 @@ inline constexpr std::size_t kMessageCount =
     static_cast<std::size_t>(MessageKey::kCount);
 
 // Each message: its key, its name in a messages file and the program's own
-// text. The
-// texts are arrays, not pointers: a table of pointers would need relocating
-// when the program is loaded at a random address, and the program without a
-// C library has nothing that would do it. The same holds for every constant
-// text of the program.
+// text. The texts are arrays, not pointers: a table of pointers would need
+// relocating when the program is loaded at a random address, and the program
+// without a C library has nothing that would do it. The same holds for every
+// constant text of the program.
 struct MessageRow {
   MessageKey key;
   char name[24];
