@@ -1,28 +1,12 @@
-// The process's entry on Linux without a C library: our own _start.
+// The process's entry on Linux without a C library: our own _start, which
+// the processor's file writes, and the first code of ours that it calls.
 #include <cstdint>
 
 #include "platform/linux/start_linux.h"
 #include "platform/linux/syscall/start_stack.h"
+#include "platform/linux/syscall/system_call.h"
 
-// The kernel starts the process here with the stack holding the argument
-// count, the arguments, the environment and the auxiliary vector. The frame
-// pointer is cleared and the return address marked undefined, so that
-// debuggers end the call chain here, and the stack is aligned for the call.
-asm(R"(
-        .text
-        .globl  _start
-        .type   _start, @function
-_start:
-        .cfi_startproc
-        .cfi_undefined rip
-        xorl    %ebp, %ebp
-        movq    %rsp, %rdi
-        andq    $-16, %rsp
-        call    classify_start_linux
-        hlt
-        .cfi_endproc
-        .size   _start, . - _start
-)");
+asm(CLASSIFY_START);
 
 extern "C" [[noreturn]] void classify_start_linux(std::uintptr_t* stack);
 

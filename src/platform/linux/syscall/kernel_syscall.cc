@@ -1,6 +1,6 @@
 // The kernel calls made directly, for the build without a C library on
-// x86-64 Linux.
-#include <asm/stat.h>
+// Linux. What differs between processors is in the processor's own file
+// (arch/); the calls are the same on every one.
 #include <asm/unistd.h>
 #include <linux/auxvec.h>
 #include <linux/fcntl.h>
@@ -12,22 +12,9 @@
 #include "platform/linux/syscall/start_stack.h"
 #include "platform/linux/syscall/system_call.h"
 
-// Signal handlers return through __restore_rt: debuggers and unwinders know
-// a signal frame by that name and by exactly these bytes (mov $15, %rax;
-// syscall), and the nop before them keeps a look-up at the return address
-// minus one inside the stub.
-asm(R"(
-        .text
-        nop
-        .type   __restore_rt, @function
-__restore_rt:
-        movq    $15, %rax
-        syscall
-        .size   __restore_rt, . - __restore_rt
-)");
-
-// The name debuggers look for.
-extern "C" void __restore_rt();  // NOLINT(bugprone-reserved-identifier)
+// How a signal handler returns, where the processor needs code of ours for
+// it.
+asm(CLASSIFY_SIGNAL_RETURN);
 
 // From the linker: the program's first byte and the end of its data. Hidden,
 // so that they are reached relative to the code, without a pointer that
@@ -55,24 +42,28 @@ long Write(int descriptor, const void* bytes, std::size_t count) {
                     static_cast<long>(count));
 }
 
+// With no signal mask, ppoll takes no fifth argument, its size.
 long Poll(int descriptor, short events) {
   pollfd ready = {descriptor, events, 0};
-  return SystemCall(__NR_poll, Address(&ready), 1, -1);
+  return SystemCall(__NR_ppoll, Address(&ready), 1, 0, 0);
 }
 
 long DescriptorFlags(int descriptor) {
-  return SystemCall(__NR_fcntl, descriptor, F_GETFD);
+  return SystemCall(kDescriptorControl, descriptor, F_GETFD);
 }
 
 long FileMode(int descriptor) {
-  struct stat status = {};
-  long result = SystemCall(__NR_newfstatat, descriptor, Address(""),
+  FileStatus status = {};
+  long result = SystemCall(kFileStatusAt, descriptor, Address(""),
                            Address(&status), AT_EMPTY_PATH);
   return result < 0 ? result : static_cast<long>(status.st_mode);
 }
 
 long Open(const char* path, int flags) {
-  return SystemCall(__NR_openat, AT_FDCWD, Address(path), flags);
+  // A 32-bit processor opens a file over 2 GiB only when asked to; a 64-bit
+  // one always does.
+  constexpr int kLargeFile = sizeof(long) == 4 ? O_LARGEFILE : 0;
+  return SystemCall(__NR_openat, AT_FDCWD, Address(path), flags | kLargeFile);
 }
 
 long Close(int descriptor) {
@@ -80,24 +71,17 @@ long Close(int descriptor) {
 }
 
 long ReadLink(const char* path, char* buffer, std::size_t size) {
-  return SystemCall(__NR_readlink, Address(path), Address(buffer),
+  return SystemCall(__NR_readlinkat, AT_FDCWD, Address(path), Address(buffer),
                     static_cast<long>(size));
 }
 
 namespace {
 
-// The kernel's own form of a signal action: SIG_DFL (0), SIG_IGN (1) or a
-// handler's address, and how the handler returns.
-struct SignalAction {
-  std::uintptr_t handler;
-  unsigned long flags;
-  void (*restorer)();
-  std::uint64_t mask;
-};
-
-long SetAction(int signal_number, std::uintptr_t handler, unsigned long flags) {
-  constexpr unsigned long kRestorer = 0x04000000;  // SA_RESTORER
-  SignalAction action = {handler, flags | kRestorer, __restore_rt, 0};
+long SetAction(int signal_number, unsigned long handler, unsigned long flags) {
+  SignalAction action = {};
+  action.handler = handler;
+  action.flags = flags;
+  SetSignalReturn(&action);
   return SystemCall(__NR_rt_sigaction, signal_number, Address(&action), 0,
                     sizeof action.mask);
 }
@@ -113,13 +97,17 @@ long RestoreDefaultAction(int signal_number) {
 }
 
 long CatchSignal(int signal_number, SignalHandler handler) {
-  return SetAction(signal_number, reinterpret_cast<std::uintptr_t>(handler),
+  return SetAction(signal_number, reinterpret_cast<unsigned long>(handler),
                    SA_SIGINFO);
 }
 
 long UnblockSignal(int signal_number) {
-  std::uint64_t signals = std::uint64_t{1} << (signal_number - 1);
-  return SystemCall(__NR_rt_sigprocmask, SIG_UNBLOCK, Address(&signals), 0,
+  // As the kernel holds a set: one bit a signal, in words of its own size.
+  constexpr int kWordBits = 8 * sizeof(unsigned long);
+  unsigned long signals[8 / sizeof(unsigned long)] = {};
+  int bit = signal_number - 1;
+  signals[bit / kWordBits] = 1UL << (bit % kWordBits);
+  return SystemCall(__NR_rt_sigprocmask, SIG_UNBLOCK, Address(signals), 0,
                     sizeof signals);
 }
 

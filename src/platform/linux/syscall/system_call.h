@@ -1,60 +1,34 @@
-// The Linux kernel's system calls on x86-64, made directly: the program links
-// no C library. A call returns its result, or minus the error number.
+// The Linux kernel's system calls, made directly: the program links no C
+// library. A call returns its result, or minus the error number.
 //
-// Each argument is bound to the register the kernel takes it in. There is one
-// function for each number of arguments, up to the four the program needs: a
-// call with more does not compile.
+// How a call is made is each processor's own, and so is how the process
+// starts and how a signal handler returns: arch/ holds one file for each.
+// Every call the program makes exists on every processor in the same form
+// (the *at and ppoll forms, which the newer processors have alone), so one
+// list of calls serves them all.
 #pragma once
 
 #include <cstdint>
 
+#if defined(__x86_64__)
+#include "platform/linux/syscall/arch/x86_64.h"
+#elif defined(__aarch64__)
+#include "platform/linux/syscall/arch/aarch64.h"
+#elif defined(__i386__)
+#include "platform/linux/syscall/arch/i386.h"
+#elif defined(__arm__)
+#include "platform/linux/syscall/arch/arm.h"
+#elif defined(__riscv) && __riscv_xlen == 64
+#include "platform/linux/syscall/arch/riscv64.h"
+#elif defined(__s390x__)
+#include "platform/linux/syscall/arch/s390x.h"
+#elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#include "platform/linux/syscall/arch/powerpc64le.h"
+#else
+#error "no system calls for this processor: build over the C library"
+#endif
+
 namespace classify::platform::kernel {
-
-// The kernel changes rcx and r11 besides rax, and may read or write the
-// memory the arguments point to.
-inline long SystemCall(long number, long first) {
-  register long rax asm("rax") = number;
-  register long rdi asm("rdi") = first;
-  asm volatile("syscall" : "+r"(rax) : "r"(rdi) : "rcx", "r11", "memory");
-  return rax;
-}
-
-inline long SystemCall(long number, long first, long second) {
-  register long rax asm("rax") = number;
-  register long rdi asm("rdi") = first;
-  register long rsi asm("rsi") = second;
-  asm volatile("syscall"
-               : "+r"(rax)
-               : "r"(rdi), "r"(rsi)
-               : "rcx", "r11", "memory");
-  return rax;
-}
-
-inline long SystemCall(long number, long first, long second, long third) {
-  register long rax asm("rax") = number;
-  register long rdi asm("rdi") = first;
-  register long rsi asm("rsi") = second;
-  register long rdx asm("rdx") = third;
-  asm volatile("syscall"
-               : "+r"(rax)
-               : "r"(rdi), "r"(rsi), "r"(rdx)
-               : "rcx", "r11", "memory");
-  return rax;
-}
-
-inline long SystemCall(long number, long first, long second, long third,
-                       long fourth) {
-  register long rax asm("rax") = number;
-  register long rdi asm("rdi") = first;
-  register long rsi asm("rsi") = second;
-  register long rdx asm("rdx") = third;
-  register long r10 asm("r10") = fourth;
-  asm volatile("syscall"
-               : "+r"(rax)
-               : "r"(rdi), "r"(rsi), "r"(rdx), "r"(r10)
-               : "rcx", "r11", "memory");
-  return rax;
-}
 
 // A pointer as the kernel takes it.
 template <typename Pointer>

@@ -1,0 +1,111 @@
+// x86-64: the system call instruction, the entry and the signal return.
+#pragma once
+
+#include <asm/stat.h>
+#include <asm/unistd.h>
+
+namespace classify::platform::kernel {
+
+// Each argument is bound to the register the kernel takes it in. There is one
+// function for each number of arguments, up to the four the program needs: a
+// call with more does not compile. The kernel changes rcx and r11 besides
+// rax, and may read or write the memory the arguments point to.
+inline long SystemCall(long number, long first) {
+  register long rax asm("rax") = number;
+  register long rdi asm("rdi") = first;
+  asm volatile("syscall" : "+r"(rax) : "r"(rdi) : "rcx", "r11", "memory");
+  return rax;
+}
+
+inline long SystemCall(long number, long first, long second) {
+  register long rax asm("rax") = number;
+  register long rdi asm("rdi") = first;
+  register long rsi asm("rsi") = second;
+  asm volatile("syscall"
+               : "+r"(rax)
+               : "r"(rdi), "r"(rsi)
+               : "rcx", "r11", "memory");
+  return rax;
+}
+
+inline long SystemCall(long number, long first, long second, long third) {
+  register long rax asm("rax") = number;
+  register long rdi asm("rdi") = first;
+  register long rsi asm("rsi") = second;
+  register long rdx asm("rdx") = third;
+  asm volatile("syscall"
+               : "+r"(rax)
+               : "r"(rdi), "r"(rsi), "r"(rdx)
+               : "rcx", "r11", "memory");
+  return rax;
+}
+
+inline long SystemCall(long number, long first, long second, long third,
+                       long fourth) {
+  register long rax asm("rax") = number;
+  register long rdi asm("rdi") = first;
+  register long rsi asm("rsi") = second;
+  register long rdx asm("rdx") = third;
+  register long r10 asm("r10") = fourth;
+  asm volatile("syscall"
+               : "+r"(rax)
+               : "r"(rdi), "r"(rsi), "r"(rdx), "r"(r10)
+               : "rcx", "r11", "memory");
+  return rax;
+}
+
+// File sizes are 64-bit in the plain calls.
+constexpr long kFileStatusAt = __NR_newfstatat;
+using FileStatus = struct stat;
+constexpr long kDescriptorControl = __NR_fcntl;
+
+// The process starts here with the stack holding the argument count, the
+// arguments, the environment and the auxiliary vector. The frame pointer is
+// cleared and the return address marked undefined, so that debuggers end the
+// call chain here, and the stack is aligned for the call.
+#define CLASSIFY_START                \
+  ".text\n"                           \
+  ".globl _start\n"                   \
+  ".type _start, @function\n"         \
+  "_start:\n"                         \
+  ".cfi_startproc\n"                  \
+  ".cfi_undefined rip\n"              \
+  "xorl %ebp, %ebp\n"                 \
+  "movq %rsp, %rdi\n"                 \
+  "andq $-16, %rsp\n"                 \
+  "call classify_start_linux\n"       \
+  "hlt\n"                             \
+  ".cfi_endproc\n"                    \
+  ".size _start, . - _start\n"
+
+// A handler returns through code of the program's own, named in its action.
+// Debuggers and unwinders know a signal frame by the name __restore_rt and by
+// exactly these bytes (mov $15, %rax; syscall), and the nop before them keeps
+// a look-up at the return address minus one inside the stub.
+#define CLASSIFY_SIGNAL_RETURN        \
+  ".text\n"                           \
+  "nop\n"                             \
+  ".type __restore_rt, @function\n"   \
+  "__restore_rt:\n"                   \
+  "movq $15, %rax\n"                  \
+  "syscall\n"                         \
+  ".size __restore_rt, . - __restore_rt\n"
+
+extern "C" void __restore_rt();  // NOLINT(bugprone-reserved-identifier)
+
+// The kernel's form of a signal action: SIG_DFL (0), SIG_IGN (1) or a
+// handler's address, its flags, how the handler returns, and the signals
+// blocked while it runs.
+struct SignalAction {
+  unsigned long handler;
+  unsigned long flags;
+  void (*restorer)();
+  unsigned long mask[1];  // 64 signals
+};
+
+inline void SetSignalReturn(SignalAction* action) {
+  action->flags |= 0x04000000;  // SA_RESTORER
+  action->restorer = __restore_rt;
+}
+
+}  // namespace classify::platform::kernel
