@@ -28,7 +28,7 @@ install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # lintian takes a program that needs no shared library for a library, or a
 # statically linked one for a mistake: here either is deliberate, for a
-# start-up several times faster (README, Performance).
+# start-up several times faster (bench/README.md).
 if(CLASSIFY_FREESTANDING)
   set(lintian_tag shared-library-lacks-prerequisites)
 elseif(CLASSIFY_STATIC)
@@ -47,12 +47,17 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# Debian's name for the processor the program is built for.
-if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
-endif()
+# Debian's name for the processor the program is built for, by the name
+# `uname -m` gives it.
+set(debian_architectures x86_64=amd64 aarch64=arm64 i686=i386 armv7l=armhf
+  riscv64=riscv64 s390x=s390x ppc64le=ppc64el)
+foreach(pair IN LISTS debian_architectures)
+  string(REPLACE "=" ";" pair ${pair})
+  list(GET pair 0 processor)
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL processor)
+    list(GET pair 1 CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  endif()
+endforeach()
 if(NOT CLASSIFY_STATIC AND NOT CLASSIFY_FREESTANDING)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()

@@ -87,6 +87,10 @@ bool ReadWhole(platform::Handle file, char* contents, std::uint32_t* size) {
 
 }  // namespace
 
+std::string_view OwnText(MessageKey key) {
+  return kMessageTable[static_cast<std::size_t>(key)].text;
+}
+
 MessageTexts ParseMessageFile(std::string_view contents) {
   MessageTexts texts = {};
   texts.code_page = platform::CodePage::kAnsi;

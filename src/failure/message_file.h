@@ -36,14 +36,16 @@ inline constexpr std::size_t kMessageCount =
 // text. The texts are arrays, not pointers: a table of pointers would need
 // relocating when the program is loaded at a random address, and the program
 // without a C library has nothing that would do it. The same holds for every
-// constant text of the program.
+// constant text of the program. For the same reason the table is no inline
+// variable: 32-bit ARM code would reach such a shared object through a
+// pointer. Only the messages file's reader uses it (and OwnText).
 struct MessageRow {
   MessageKey key;
   char name[24];
   char text[24];
 };
 
-inline constexpr MessageRow kMessageTable[] = {
+constexpr MessageRow kMessageTable[] = {
     {MessageKey::kFileNotFoundText, "file-not-found", "File not found"},
     {MessageKey::kInvalidFilenameText, "invalid-filename", "Invalid filename"},
     {MessageKey::kTooManyOpenFilesText, "too-many-open-files",
@@ -89,6 +91,9 @@ struct MessageFile {
   char path[kPathSize + kMessageFileExtension.size()];
   char contents[kMessageFileLimit];
 };
+
+// The program's own text for a key.
+std::string_view OwnText(MessageKey key);
 
 // Takes the first good line for each key and ignores every other line.
 MessageTexts ParseMessageFile(std::string_view contents);

@@ -31,8 +31,7 @@ std::string_view MessageText(MessageCatalog& messages, MessageKey key) {
   }
   auto index = static_cast<std::size_t>(key);
   std::string_view translated = messages.translated.text[index];
-  return translated.empty() ? std::string_view(kMessageTable[index].text)
-                            : translated;
+  return translated.empty() ? OwnText(key) : translated;
 }
 
 }  // namespace

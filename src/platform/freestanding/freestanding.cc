@@ -139,4 +139,21 @@ std::size_t strlen(const char* text) {
   return length;
 }
 
+#if defined(__ARM_EABI__)
+// 32-bit ARM may divide in a helper of the compiler's, which calls one of
+// these on a zero divisor; the helper library's own raise SIGFPE through the
+// C library. The program checks every divisor first, so neither is ever
+// called: if one were, it stops the process at once.
+int __aeabi_idiv0(int result);
+long long __aeabi_ldiv0(long long result);
+
+int __aeabi_idiv0(int /*result*/) {
+  __builtin_trap();
+}
+
+long long __aeabi_ldiv0(long long /*result*/) {
+  __builtin_trap();
+}
+#endif
+
 }  // extern "C"

@@ -10,6 +10,7 @@ namespace classify::platform {
 // arguments and the environment, each list ended by a null, then the
 // auxiliary vector. Hidden, so that the code reaches it relative to itself,
 // through no pointer that would need relocating.
-extern const std::uintptr_t* g_start_stack __attribute__((visibility("hidden")));
+extern const std::uintptr_t* g_start_stack
+    __attribute__((visibility("hidden")));
 
 }  // namespace classify::platform

@@ -55,20 +55,20 @@ constexpr long kDescriptorControl = __NR_fcntl;
 // The process starts here with sp at the argument count, the arguments, the
 // environment and the auxiliary vector. The frame pointer and the link
 // register are cleared, so that debuggers end the call chain here.
-#define CLASSIFY_START                \
-  ".text\n"                           \
-  ".globl _start\n"                   \
-  ".type _start, %function\n"         \
-  "_start:\n"                         \
-  ".cfi_startproc\n"                  \
-  ".cfi_undefined x30\n"              \
-  "mov x29, #0\n"                     \
-  "mov x30, #0\n"                     \
-  "mov x0, sp\n"                      \
-  "and sp, x0, #-16\n"                \
-  "bl classify_start_linux\n"         \
-  "brk #0\n"                          \
-  ".cfi_endproc\n"                    \
+#define CLASSIFY_START        \
+  ".text\n"                   \
+  ".globl _start\n"           \
+  ".type _start, %function\n" \
+  "_start:\n"                 \
+  ".cfi_startproc\n"          \
+  ".cfi_undefined x30\n"      \
+  "mov x29, #0\n"             \
+  "mov x30, #0\n"             \
+  "mov x0, sp\n"              \
+  "and sp, x0, #-16\n"        \
+  "bl classify_start_linux\n" \
+  "brk #0\n"                  \
+  ".cfi_endproc\n"            \
   ".size _start, . - _start\n"
 
 #define CLASSIFY_SIGNAL_RETURN ""

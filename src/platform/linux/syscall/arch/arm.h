@@ -70,23 +70,23 @@ constexpr long kDescriptorControl = __NR_fcntl64;
 // environment and the auxiliary vector. Both frame pointers (r11 in ARM code,
 // r7 in Thumb) and the link register are cleared, so that debuggers end the
 // call chain here, and the stack is aligned for the call.
-#define CLASSIFY_START                \
-  ".text\n"                           \
-  ".syntax unified\n"                 \
-  ".globl _start\n"                   \
-  ".type _start, %function\n"         \
-  "_start:\n"                         \
-  ".cfi_startproc\n"                  \
-  ".cfi_undefined lr\n"               \
-  "mov fp, #0\n"                      \
-  "mov r7, #0\n"                      \
-  "mov lr, #0\n"                      \
-  "mov r0, sp\n"                      \
-  "bic r1, r0, #15\n"                 \
-  "mov sp, r1\n"                      \
-  "bl classify_start_linux\n"         \
-  "udf #0\n"                          \
-  ".cfi_endproc\n"                    \
+#define CLASSIFY_START        \
+  ".text\n"                   \
+  ".syntax unified\n"         \
+  ".globl _start\n"           \
+  ".type _start, %function\n" \
+  "_start:\n"                 \
+  ".cfi_startproc\n"          \
+  ".cfi_undefined lr\n"       \
+  "mov fp, #0\n"              \
+  "mov r7, #0\n"              \
+  "mov lr, #0\n"              \
+  "mov r0, sp\n"              \
+  "bic r1, r0, #15\n"         \
+  "mov sp, r1\n"              \
+  "bl classify_start_linux\n" \
+  "udf #0\n"                  \
+  ".cfi_endproc\n"            \
   ".size _start, . - _start\n"
 
 #define CLASSIFY_SIGNAL_RETURN ""

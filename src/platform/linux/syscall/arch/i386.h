@@ -17,10 +17,7 @@ inline long SystemCall(long number, long first) {
 
 inline long SystemCall(long number, long first, long second) {
   long result = number;
-  asm volatile("int $0x80"
-               : "+a"(result)
-               : "b"(first), "c"(second)
-               : "memory");
+  asm volatile("int $0x80" : "+a"(result) : "b"(first), "c"(second) : "memory");
   return result;
 }
 
@@ -54,21 +51,21 @@ constexpr long kDescriptorControl = __NR_fcntl64;
 // argument. The frame pointer is cleared and the return address marked
 // undefined, so that debuggers end the call chain here, and the stack is
 // aligned for the call.
-#define CLASSIFY_START                \
-  ".text\n"                           \
-  ".globl _start\n"                   \
-  ".type _start, @function\n"         \
-  "_start:\n"                         \
-  ".cfi_startproc\n"                  \
-  ".cfi_undefined eip\n"              \
-  "xorl %ebp, %ebp\n"                 \
-  "movl %esp, %eax\n"                 \
-  "andl $-16, %esp\n"                 \
-  "subl $12, %esp\n"                  \
-  "pushl %eax\n"                      \
-  "call classify_start_linux\n"       \
-  "hlt\n"                             \
-  ".cfi_endproc\n"                    \
+#define CLASSIFY_START          \
+  ".text\n"                     \
+  ".globl _start\n"             \
+  ".type _start, @function\n"   \
+  "_start:\n"                   \
+  ".cfi_startproc\n"            \
+  ".cfi_undefined eip\n"        \
+  "xorl %ebp, %ebp\n"           \
+  "movl %esp, %eax\n"           \
+  "andl $-16, %esp\n"           \
+  "subl $12, %esp\n"            \
+  "pushl %eax\n"                \
+  "call classify_start_linux\n" \
+  "hlt\n"                       \
+  ".cfi_endproc\n"              \
   ".size _start, . - _start\n"
 
 // A handler returns through code of the program's own, named in its action,
@@ -76,13 +73,13 @@ constexpr long kDescriptorControl = __NR_fcntl64;
 // there. Debuggers know a signal frame by the name __restore_rt and by
 // exactly these bytes (mov $173, %eax; int $0x80), and the nop before them
 // keeps a look-up at the return address minus one inside the stub.
-#define CLASSIFY_SIGNAL_RETURN        \
-  ".text\n"                           \
-  "nop\n"                             \
-  ".type __restore_rt, @function\n"   \
-  "__restore_rt:\n"                   \
-  "movl $173, %eax\n"                 \
-  "int $0x80\n"                       \
+#define CLASSIFY_SIGNAL_RETURN      \
+  ".text\n"                         \
+  "nop\n"                           \
+  ".type __restore_rt, @function\n" \
+  "__restore_rt:\n"                 \
+  "movl $173, %eax\n"               \
+  "int $0x80\n"                     \
   ".size __restore_rt, . - __restore_rt\n"
 
 extern "C" void __restore_rt();  // NOLINT(bugprone-reserved-identifier)

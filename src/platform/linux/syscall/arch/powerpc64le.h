@@ -13,9 +13,9 @@ namespace classify::platform::kernel {
 // negative here, as elsewhere. The call may change r0 and r4 to r12, the
 // condition fields cr0, cr1 and cr5 to cr7, ctr and xer.
 #define CLASSIFY_SC "sc\n\tbns+ 1f\n\tneg %1, %1\n1:"
-#define CLASSIFY_SC_CHANGES \
-  "memory", "cr0", "cr1", "cr5", "cr6", "cr7", "ctr", "xer", "r7", "r8", \
-      "r9", "r10", "r11", "r12"
+#define CLASSIFY_SC_CHANGES                                                    \
+  "memory", "cr0", "cr1", "cr5", "cr6", "cr7", "ctr", "xer", "r7", "r8", "r9", \
+      "r10", "r11", "r12"
 
 inline long SystemCall(long number, long first) {
   register long r0 asm("r0") = number;
@@ -77,26 +77,26 @@ constexpr long kDescriptorControl = __NR_fcntl;
 // is worked out from where the code lies, as the code reaches its data
 // through it; below the aligned stack lies a minimal frame whose back chain
 // and link register are cleared, so that debuggers end the call chain here.
-#define CLASSIFY_START                       \
-  ".text\n"                                  \
-  ".globl _start\n"                          \
-  ".type _start, @function\n"                \
-  "_start:\n"                                \
-  ".cfi_startproc\n"                         \
-  ".cfi_undefined lr\n"                      \
-  "bcl 20, 31, 1f\n"                         \
-  "1: mflr 12\n"                             \
-  "addis 2, 12, (.TOC. - 1b)@ha\n"           \
-  "addi 2, 2, (.TOC. - 1b)@l\n"              \
-  "mr 3, 1\n"                                \
-  "clrrdi 1, 1, 4\n"                         \
-  "li 0, 0\n"                                \
-  "mtlr 0\n"                                 \
-  "stdu 0, -32(1)\n"                         \
-  "bl classify_start_linux\n"                \
-  "nop\n"                                    \
-  "trap\n"                                   \
-  ".cfi_endproc\n"                           \
+#define CLASSIFY_START             \
+  ".text\n"                        \
+  ".globl _start\n"                \
+  ".type _start, @function\n"      \
+  "_start:\n"                      \
+  ".cfi_startproc\n"               \
+  ".cfi_undefined lr\n"            \
+  "bcl 20, 31, 1f\n"               \
+  "1: mflr 12\n"                   \
+  "addis 2, 12, (.TOC. - 1b)@ha\n" \
+  "addi 2, 2, (.TOC. - 1b)@l\n"    \
+  "mr 3, 1\n"                      \
+  "clrrdi 1, 1, 4\n"               \
+  "li 0, 0\n"                      \
+  "mtlr 0\n"                       \
+  "stdu 0, -32(1)\n"               \
+  "bl classify_start_linux\n"      \
+  "nop\n"                          \
+  "trap\n"                         \
+  ".cfi_endproc\n"                 \
   ".size _start, . - _start\n"
 
 #define CLASSIFY_SIGNAL_RETURN ""

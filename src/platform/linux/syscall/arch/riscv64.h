@@ -56,24 +56,24 @@ constexpr long kDescriptorControl = __NR_fcntl;
 // environment and the auxiliary vector. The global pointer is set, as the
 // linker may reach small data through it; the frame pointer and the return
 // address are cleared, so that debuggers end the call chain here.
-#define CLASSIFY_START                \
-  ".text\n"                           \
-  ".globl _start\n"                   \
-  ".type _start, @function\n"         \
-  "_start:\n"                         \
-  ".cfi_startproc\n"                  \
-  ".cfi_undefined ra\n"               \
-  ".option push\n"                    \
-  ".option norelax\n"                 \
-  "lla gp, __global_pointer$\n"       \
-  ".option pop\n"                     \
-  "li fp, 0\n"                        \
-  "li ra, 0\n"                        \
-  "mv a0, sp\n"                       \
-  "andi sp, sp, -16\n"                \
-  "call classify_start_linux\n"       \
-  "ebreak\n"                          \
-  ".cfi_endproc\n"                    \
+#define CLASSIFY_START          \
+  ".text\n"                     \
+  ".globl _start\n"             \
+  ".type _start, @function\n"   \
+  "_start:\n"                   \
+  ".cfi_startproc\n"            \
+  ".cfi_undefined ra\n"         \
+  ".option push\n"              \
+  ".option norelax\n"           \
+  "lla gp, __global_pointer$\n" \
+  ".option pop\n"               \
+  "li fp, 0\n"                  \
+  "li ra, 0\n"                  \
+  "mv a0, sp\n"                 \
+  "andi sp, sp, -16\n"          \
+  "call classify_start_linux\n" \
+  "ebreak\n"                    \
+  ".cfi_endproc\n"              \
   ".size _start, . - _start\n"
 
 #define CLASSIFY_SIGNAL_RETURN ""

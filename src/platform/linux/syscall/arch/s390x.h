@@ -56,20 +56,20 @@ constexpr long kDescriptorControl = __NR_fcntl;
 // environment and the auxiliary vector. Below the aligned stack lies the
 // register save area every call may use, its back chain cleared so that
 // debuggers end the call chain here.
-#define CLASSIFY_START                \
-  ".text\n"                           \
-  ".globl _start\n"                   \
-  ".type _start, @function\n"         \
-  "_start:\n"                         \
-  ".cfi_startproc\n"                  \
-  ".cfi_undefined 14\n"               \
-  "lgr %r2, %r15\n"                   \
-  "nill %r15, 0xfff8\n"               \
-  "aghi %r15, -160\n"                 \
-  "xc 0(8,%r15), 0(%r15)\n"           \
+#define CLASSIFY_START                 \
+  ".text\n"                            \
+  ".globl _start\n"                    \
+  ".type _start, @function\n"          \
+  "_start:\n"                          \
+  ".cfi_startproc\n"                   \
+  ".cfi_undefined 14\n"                \
+  "lgr %r2, %r15\n"                    \
+  "nill %r15, 0xfff8\n"                \
+  "aghi %r15, -160\n"                  \
+  "xc 0(8,%r15), 0(%r15)\n"            \
   "brasl %r14, classify_start_linux\n" \
-  ".word 0\n"                         \
-  ".cfi_endproc\n"                    \
+  ".word 0\n"                          \
+  ".cfi_endproc\n"                     \
   ".size _start, . - _start\n"
 
 #define CLASSIFY_SIGNAL_RETURN ""

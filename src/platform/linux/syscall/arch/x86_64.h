@@ -63,32 +63,32 @@ constexpr long kDescriptorControl = __NR_fcntl;
 // arguments, the environment and the auxiliary vector. The frame pointer is
 // cleared and the return address marked undefined, so that debuggers end the
 // call chain here, and the stack is aligned for the call.
-#define CLASSIFY_START                \
-  ".text\n"                           \
-  ".globl _start\n"                   \
-  ".type _start, @function\n"         \
-  "_start:\n"                         \
-  ".cfi_startproc\n"                  \
-  ".cfi_undefined rip\n"              \
-  "xorl %ebp, %ebp\n"                 \
-  "movq %rsp, %rdi\n"                 \
-  "andq $-16, %rsp\n"                 \
-  "call classify_start_linux\n"       \
-  "hlt\n"                             \
-  ".cfi_endproc\n"                    \
+#define CLASSIFY_START          \
+  ".text\n"                     \
+  ".globl _start\n"             \
+  ".type _start, @function\n"   \
+  "_start:\n"                   \
+  ".cfi_startproc\n"            \
+  ".cfi_undefined rip\n"        \
+  "xorl %ebp, %ebp\n"           \
+  "movq %rsp, %rdi\n"           \
+  "andq $-16, %rsp\n"           \
+  "call classify_start_linux\n" \
+  "hlt\n"                       \
+  ".cfi_endproc\n"              \
   ".size _start, . - _start\n"
 
 // A handler returns through code of the program's own, named in its action.
 // Debuggers and unwinders know a signal frame by the name __restore_rt and by
 // exactly these bytes (mov $15, %rax; syscall), and the nop before them keeps
 // a look-up at the return address minus one inside the stub.
-#define CLASSIFY_SIGNAL_RETURN        \
-  ".text\n"                           \
-  "nop\n"                             \
-  ".type __restore_rt, @function\n"   \
-  "__restore_rt:\n"                   \
-  "movq $15, %rax\n"                  \
-  "syscall\n"                         \
+#define CLASSIFY_SIGNAL_RETURN      \
+  ".text\n"                         \
+  "nop\n"                           \
+  ".type __restore_rt, @function\n" \
+  "__restore_rt:\n"                 \
+  "movq $15, %rax\n"                \
+  "syscall\n"                       \
   ".size __restore_rt, . - __restore_rt\n"
 
 extern "C" void __restore_rt();  // NOLINT(bugprone-reserved-identifier)
