@@ -6,8 +6,8 @@
 #include <gnu/libc-version.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <pthread.h>
 #include <pty.h>
+#include <sys/auxv.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -21,19 +21,21 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "child_process.h"
 #include "errno_table.h"
+#include "platform/linux/kernel.h"
 #include "platform/platform.h"
+#if CLASSIFY_PROGRAM_IS_THE_ONLY_MODULE
+#include "platform/linux/syscall/start_stack.h"
+#endif
 
 namespace classify::platform {
 namespace {
@@ -205,8 +207,10 @@ TEST(LinuxPlatformTest, EveryErrnoOfTheTableGivesItsCodeFromEveryCall) {
   }
 }
 
-// Interrupts the calling thread with a signal whose handler returns, as an
-// unrelated signal of the program's would: calls fail with EINTR.
+// Interrupts this process with a signal whose handler returns, as an
+// unrelated signal of the program's would: calls fail with EINTR. Another
+// process sends them, not a thread: QEMU's 32-bit x86 user mode runs no
+// second thread.
 class Interrupter {
  public:
   Interrupter() {
@@ -215,32 +219,33 @@ class Interrupter {
     sigaction(SIGUSR1, &action, &saved_);
   }
   ~Interrupter() {
-    if (thread_.joinable()) thread_.join();
+    if (child_ > 0) waitpid(child_, nullptr, 0);
     sigaction(SIGUSR1, &saved_, nullptr);
   }
   Interrupter(const Interrupter&) = delete;
   Interrupter& operator=(const Interrupter&) = delete;
 
-  // Interrupts this thread a few times, then writes bytes to descriptor.
+  // Interrupts this process a few times, then writes bytes to descriptor.
   void InterruptThenWrite(int descriptor, const std::string& bytes) {
     interruptions = 0;
-    pthread_t waiting = pthread_self();
-    thread_ = std::thread([=] {
-      for (int i = 0; i < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        pthread_kill(waiting, SIGUSR1);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      EXPECT_EQ(::write(descriptor, bytes.data(), bytes.size()),
-                static_cast<ssize_t>(bytes.size()));
-    });
+    pid_t waiting = getpid();
+    child_ = fork();
+    ASSERT_GE(child_, 0);
+    if (child_ != 0) return;
+    for (int i = 0; i < 3; ++i) {
+      usleep(50000);
+      kill(waiting, SIGUSR1);
+    }
+    usleep(50000);
+    ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    _exit(written == static_cast<ssize_t>(bytes.size()) ? 0 : 1);
   }
 
   static inline std::atomic<int> interruptions = 0;
 
  private:
   struct sigaction saved_ = {};
-  std::thread thread_;
+  pid_t child_ = -1;
 };
 
 TEST(LinuxPlatformTest, InterruptedReadsAreMadeAgain) {
@@ -270,8 +275,13 @@ TEST(LinuxPlatformTest, NonBlockingDescriptorsBehaveSynchronously) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     bytes[i] = static_cast<char>(i * 7 + i / 251);
   }
-  std::string received;
-  std::thread reader([&] {
+  // The reader is another process (see Interrupter), which tells by its exit
+  // code whether it received every byte in order.
+  pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    pipe.CloseWrite();
+    std::string received;
     std::uint8_t buffer[4096];
     std::uint32_t count = 0;
     while (ReadHandle(Of(pipe.read()), buffer, sizeof buffer, &count) ==
@@ -279,14 +289,16 @@ TEST(LinuxPlatformTest, NonBlockingDescriptorsBehaveSynchronously) {
            count > 0) {
       received.append(reinterpret_cast<char*>(buffer), count);
     }
-  });
+    _exit(received == bytes ? 0 : 1);
+  }
+  pipe.CloseRead();
   EXPECT_EQ(WriteHandle(Of(pipe.write()), bytes.data(),
                         static_cast<std::uint32_t>(bytes.size())),
             kNoError);
   pipe.CloseWrite();
-  reader.join();
-  EXPECT_EQ(received.size(), bytes.size());
-  EXPECT_TRUE(received == bytes);
+  int status = -1;
+  waitpid(reader, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(LinuxPlatformTest, OpensOnlyRegularFilesAndNeverWaits) {
@@ -331,13 +343,13 @@ TEST(LinuxPlatformTest, FindsTheModuleThatHoldsAnAddress) {
 
   auto in_libc = reinterpret_cast<std::uintptr_t>(&gnu_get_libc_version);
   std::uintptr_t libc_base = 0;
-#if CLASSIFY_PROGRAM_IS_THE_ONLY_MODULE
+#if CLASSIFY_LINKED_STATICALLY
+  // The C library linked into the program is part of it.
+  ASSERT_TRUE(ModuleBaseOf(in_libc, &libc_base));
+  EXPECT_EQ(libc_base, base);
+#elif CLASSIFY_PROGRAM_IS_THE_ONLY_MODULE
   // Without a C library the program knows no module but itself.
   EXPECT_FALSE(ModuleBaseOf(in_libc, &libc_base));
-  length = 99;
-  EXPECT_EQ(ModuleFileName(base + 1, kAnsi, path, sizeof path, &length),
-            kModuleNotFound);
-  EXPECT_EQ(length, 0U);
 #else
   // A shared library is a module of its own, named by its path.
   ASSERT_TRUE(ModuleBaseOf(in_libc, &libc_base));
@@ -345,6 +357,12 @@ TEST(LinuxPlatformTest, FindsTheModuleThatHoldsAnAddress) {
   ASSERT_EQ(ModuleFileName(libc_base, kAnsi, path, sizeof path, &length),
             kNoError);
   EXPECT_NE(std::string(path).find("libc"), std::string::npos) << path;
+#endif
+#if CLASSIFY_PROGRAM_IS_THE_ONLY_MODULE
+  length = 99;
+  EXPECT_EQ(ModuleFileName(base + 1, kAnsi, path, sizeof path, &length),
+            kModuleNotFound);
+  EXPECT_EQ(length, 0U);
 #endif
 
   EXPECT_FALSE(ModuleBaseOf(16, &base));  // nothing is loaded there
@@ -370,6 +388,38 @@ TEST(LinuxPlatformTest, FindsTheModuleThatHoldsAnAddress) {
   EXPECT_EQ(length, 7U);
   EXPECT_EQ(small[7], '\0');
 }
+
+#if CLASSIFY_PROGRAM_IS_THE_ONLY_MODULE
+TEST(LinuxPlatformTest, FindsThePathItWasStartedByOnItsStartStack) {
+  // The start stack as the kernel lays it out: the argument count, the
+  // arguments and the environment, each list ended by a null, then the
+  // auxiliary vector's pairs. Odd and even lengths of both lists, so that a
+  // walk that steps wrongly over one shows; the entries are not followed.
+  const char path[] = "/opt/classify/bin/classify";
+  auto started_by = reinterpret_cast<std::uintptr_t>(path);
+  for (std::uintptr_t arguments = 0; arguments < 3; ++arguments) {
+    for (std::uintptr_t variables = 0; variables < 3; ++variables) {
+      std::vector<std::uintptr_t> stack = {arguments};
+      stack.insert(stack.end(), arguments, 1);
+      stack.push_back(0);
+      stack.insert(stack.end(), variables, 1);
+      stack.push_back(0);
+      for (bool with_path : {false, true}) {
+        std::vector<std::uintptr_t> whole = stack;
+        whole.insert(whole.end(), {AT_PAGESZ, 4096U, AT_EXECFN, started_by});
+        if (!with_path) whole.resize(whole.size() - 2);
+        whole.insert(whole.end(), {AT_NULL, 0U});
+        g_start_stack = whole.data();
+        EXPECT_EQ(kernel::StartedBy(), with_path ? path : nullptr)
+            << arguments << " arguments, " << variables << " variables";
+      }
+    }
+  }
+  // A process that did not start at the program's entry knows no stack.
+  g_start_stack = nullptr;
+  EXPECT_EQ(kernel::StartedBy(), nullptr);
+}
+#endif
 
 }  // namespace
 }  // namespace classify::platform

@@ -39,6 +39,7 @@ const std::string kSourceDir = CLASSIFY_SOURCE_DIR;
 // The binary tools for the program's processor.
 const std::string kObjdump = CLASSIFY_OBJDUMP;
 const std::string kAddr2line = CLASSIFY_ADDR2LINE;
+const std::string kNm = CLASSIFY_NM;
 
 // The emulator that runs a program built for another processor (QEMU's user
 // mode), empty when it runs here as it is: the native build defines it empty.
@@ -447,22 +448,24 @@ TEST(ProgramTest, WaitingOutputReachesStandardOutputBeforeTheReport) {
 }
 
 // The load address that offsets in the report count from: the image base of a
-// position-dependent program, 0 for a position-independent one.
+// position-dependent program, 0 for a position-independent one. Read by
+// readelf, which knows every processor's headers and byte order.
 std::uint64_t ImageBase(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  Elf64_Ehdr header = {};
-  file.read(reinterpret_cast<char*>(&header), sizeof header);
-  if (header.e_type != ET_EXEC) return 0;
+  std::istringstream headers(CommandOutput("readelf -hlW '" + path + "'"));
+  bool fixed = false;
   std::uint64_t lowest = UINT64_MAX;
-  for (int i = 0; i < header.e_phnum; ++i) {
-    Elf64_Phdr segment = {};
-    file.seekg(static_cast<std::streamoff>(
-        header.e_phoff + static_cast<std::uint64_t>(i) * header.e_phentsize));
-    file.read(reinterpret_cast<char*>(&segment), sizeof segment);
-    if (segment.p_type == PT_LOAD && segment.p_vaddr < lowest)
-      lowest = segment.p_vaddr;
+  std::smatch load;
+  for (std::string line; std::getline(headers, line);) {
+    if (std::regex_search(line, std::regex(R"(^\s*Type:\s+EXEC\b)"))) {
+      fixed = true;
+    }
+    if (std::regex_search(line, load,
+                          std::regex(R"(^\s*LOAD\s+\S+\s+0x([0-9a-f]+))"))) {
+      lowest =
+          std::min<std::uint64_t>(lowest, std::stoull(load[1], nullptr, 16));
+    }
   }
-  return lowest;
+  return fixed ? lowest : 0;
 }
 
 // Where in the source an offset from a report lies; `back` bytes before it
@@ -473,11 +476,27 @@ std::string SourceOf(const std::string& report, std::uint64_t back) {
 }
 
 // Processors whose divide instruction traps on a zero divisor (x86), and
-// those that give a number instead (64-bit ARM gives 0).
+// those that give a number instead (64-bit ARM gives 0); and how each
+// divides. 32-bit ARM may have no divide instruction: a helper of the
+// compiler's divides there.
 #if defined(__x86_64__) || defined(__i386__)
 constexpr bool kDivisionTraps = true;
+const std::regex kDivide(R"(\bidiv)");
 #else
 constexpr bool kDivisionTraps = false;
+const std::regex kDivide(
+    R"(\bsdiv\b|<__divsi3>|<__aeabi_idiv>|\bdivw\b|\bdsgr\b|\bdsgfr\b)");
+#endif
+
+// How instructions are aligned: a report's offset is an instruction's
+// address, never one inside an instruction or one with a mark in its low
+// bits (Thumb code marks its return addresses with bit 0).
+#if defined(__aarch64__) || defined(__powerpc64__)
+constexpr std::uint64_t kInstructionAlignment = 4;
+#elif defined(__arm__) || defined(__riscv) || defined(__s390x__)
+constexpr std::uint64_t kInstructionAlignment = 2;
+#else
+constexpr std::uint64_t kInstructionAlignment = 1;
 #endif
 
 TEST(ProgramTest, ReportOffsetsPointAtTheFailingSourceLine) {
@@ -504,6 +523,11 @@ TEST(ProgramTest, ReportOffsetsPointAtTheFailingSourceLine) {
       SourceOf(bad_number.err, 1),
       MainRoutineLine(kSourceDir, "CheckIo(process);", "SkipLine(streams);"))
       << bad_number.err;
+
+  for (const ChildResult* report : {&division, &bad_number}) {
+    EXPECT_EQ(ReportOffset(report->err) % kInstructionAlignment, 0U)
+        << report->err;
+  }
 }
 
 TEST(ProgramTest, DividesInTheProcessorAndChecksWhereItDoesNotTrap) {
@@ -515,13 +539,8 @@ TEST(ProgramTest, DividesInTheProcessorAndChecksWhereItDoesNotTrap) {
                   "classify::(anonymous namespace)::Quotient(int, int)");
   ASSERT_FALSE(function.empty());
   bool checks = function.find("ReportDivisionFault") != std::string::npos;
-  if (kDivisionTraps) {
-    EXPECT_NE(function.find("idiv"), std::string::npos) << function;
-    EXPECT_FALSE(checks) << function;
-  } else {
-    EXPECT_NE(function.find("sdiv"), std::string::npos) << function;
-    EXPECT_TRUE(checks) << function;
-  }
+  EXPECT_TRUE(std::regex_search(function, kDivide)) << function;
+  EXPECT_EQ(checks, !kDivisionTraps) << function;
 }
 
 TEST(ProgramTest, AnswersALoneHelpOrVersionAndIgnoresOtherArguments) {
@@ -583,6 +602,23 @@ TEST(ProgramTest, ReadsAsTheInputNeedsAndWritesAPipeOnce) {
   }
 }
 
+// A normal run's system calls after the start-up, by name and first argument:
+// the signals it relies on, binding and reading standard input, binding
+// standard output, one write, and the exit. A 32-bit processor checks a
+// descriptor and its file with the calls that take 64-bit file sizes.
+constexpr bool k32Bit = sizeof(void*) == 4;
+const std::vector<std::string> kNormalRunCalls = {
+    "rt_sigaction(SIGPIPE",
+    "rt_sigaction(SIGXFSZ",
+    "rt_sigaction(SIGFPE",
+    "rt_sigprocmask(SIG_UNBLOCK",
+    k32Bit ? "fcntl64(0" : "fcntl(0",
+    "read(0",
+    k32Bit ? "fcntl64(1" : "fcntl(1",
+    k32Bit ? "fstatat64(1" : "newfstatat(1",
+    "write(1",
+    "exit_group(0"};
+
 TEST(ProgramTest, MakesNoSystemCallItsWorkDoesNotNeed) {
   SKIP_WHEN_EMULATED("strace");
   // After the start-up: the signals it relies on, binding and reading
@@ -604,13 +640,34 @@ TEST(ProgramTest, MakesNoSystemCallItsWorkDoesNotNeed) {
     if (call[1] == "sigaltstack") continue;  // the sanitizers' own
     sequence.push_back(call[1].str() + "(" + call[2].str());
   }
-  EXPECT_EQ(sequence, (std::vector<std::string>{
-                          "rt_sigaction(SIGPIPE", "rt_sigaction(SIGXFSZ",
-                          "rt_sigaction(SIGFPE", "rt_sigprocmask(SIG_UNBLOCK",
-                          "fcntl(0", "read(0", "fcntl(1", "newfstatat(1",
-                          "write(1", "exit_group(0"}))
-      << calls;
+  EXPECT_EQ(sequence, kNormalRunCalls) << calls;
 }
+
+#if CLASSIFY_WITHOUT_C_LIBRARY
+TEST(ProgramTest, MakesNoSystemCallItsWorkDoesNotNeedInQemu) {
+  // The same, from its very first call, as QEMU's user mode traces them: the
+  // program's own calls on any processor, and nothing of a C library's
+  // start-up before them. This machine's own program runs in QEMU for it too.
+  ChildOptions options;
+  options.input = "3 5 2\r\n\r\n";
+  options.in = Stream::kFile;
+  options.arguments = {"-strace", kProgram};
+  std::string emulator(kEmulator);
+  if (emulator.empty()) emulator = "/usr/bin/qemu-x86_64-static";
+  ChildResult result = RunChild(emulator, options);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "2Kvadratna\r\n");
+  std::vector<std::string> sequence;
+  std::istringstream lines(result.err);
+  std::smatch call;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_search(line, call, std::regex(R"(^\d+ (\w+)\(([^,)]*))"))) {
+      sequence.push_back(call[1].str() + "(" + call[2].str());
+    }
+  }
+  EXPECT_EQ(sequence, kNormalRunCalls) << result.err;
+}
+#endif
 
 TEST(ProgramTest, ReportsInTheLanguageOfAFileBesideTheProgram) {
   TempDir dir;
@@ -744,33 +801,61 @@ TEST(ProgramTest, AWriteThatTakesNothingFailsInsteadOfWaitingForEver) {
       << result.err;
 }
 
+// The bytes a line of a disassembly takes from the stack for a frame, if it
+// makes one: x86 subtracts from esp or rsp; 64-bit ARM subtracts from sp (in
+// pages when it says "lsl #12") or stores a pair below it; 32-bit ARM
+// subtracts from sp; RISC-V adds a negative number to sp; IBM Z moves r15
+// down; POWER stores r1 below itself.
+std::uint64_t FrameSize(const std::string& line) {
+  struct Form {
+    std::regex pattern;
+    int base;
+  };
+  static const Form kForms[] = {
+      {std::regex(R"(sub\s+\$0x([0-9a-f]+),%[er]sp)"), 16},
+      {std::regex(R"(sub\s+sp, sp, #0x([0-9a-f]+)(, lsl #12)?)"), 16},
+      {std::regex(R"(stp\s+\w+, \w+, \[sp, #-(\d+)\]!)"), 10},
+      {std::regex(R"(sub(?:\.w|w)?\s+sp, (?:sp, )?#(\d+))"), 10},
+      {std::regex(R"(addi?\s+sp,sp,-(\d+))"), 10},
+      {std::regex(R"((?:lay\s+%r15,-(\d+)\(%r15\))|(?:aghi\s+%r15,-(\d+)))"),
+       10},
+      {std::regex(R"(stdu\s+r1,-(\d+)\(r1\))"), 10},
+  };
+  std::smatch match;
+  for (const Form& form : kForms) {
+    if (!std::regex_search(line, match, form.pattern)) continue;
+    std::string digits = match[1].matched ? match[1].str() : match[2].str();
+    std::uint64_t size = std::stoull(digits, nullptr, form.base);
+    if (form.base == 16 && match[2].matched) size <<= 12;
+    return size;
+  }
+  return 0;
+}
+
 TEST(ProgramTest, NoFunctionOfOursNeedsMuchStack) {
   // The failure path must run wherever the normal path runs: under a small
   // stack limit too. No frame of ours may hold a buffer as large as a path.
-  // Only the functions' names and the subtractions, sorted out by grep: a
-  // test in an emulator is slow to read a whole disassembly.
+  // Only the functions' names and the lines that may make a frame, sorted
+  // out by grep: a test in an emulator is slow to read a whole disassembly.
   std::istringstream code(
       CommandOutput(kObjdump + " -d -C --no-show-raw-insn '" + kProgram +
-                    "' | grep -E '^[0-9a-f]+ <|sub'"));
-  // How a frame is made: x86-64 subtracts from rsp, 64-bit ARM from sp (in
-  // pages when it says "lsl #12").
-  const std::regex frame(
-      R"((?:sub\s+\$0x([0-9a-f]+),%rsp)|(?:sub\s+sp, sp, #0x([0-9a-f]+)(, lsl #12)?))");
+                    "' | grep -E '^[0-9a-f]+ <|sub|stp|add|lay|aghi|stdu'"));
   std::string function;
   std::smatch match;
+  int frames = 0;
   for (std::string line; std::getline(code, line);) {
     if (std::regex_search(line, match, std::regex(R"(^[0-9a-f]+ <(.*)>:$)"))) {
       function = match[1];
-    } else if (function.find("classify::") != std::string::npos &&
-               line.find("sub") != std::string::npos &&
-               std::regex_search(line, match, frame)) {
-      std::string bytes = match[1].matched ? match[1].str() : match[2].str();
-      std::uint64_t size = std::stoul(bytes, nullptr, 16);
-      if (match[3].matched) size <<= 12;
-      EXPECT_LT(size, 1024U) << function;
+    } else if (function.find("classify::") != std::string::npos) {
+      std::uint64_t size = FrameSize(line);
+      if (size == 0) continue;
+      ++frames;
+      EXPECT_LT(size, 1024U) << function << ": " << line;
     }
   }
   EXPECT_FALSE(function.empty());
+  // A pattern that never matched would pass whatever the frames were.
+  EXPECT_GT(frames, 0);
 }
 
 TEST(ProgramTest, ASignalSentWhileItWaitsChangesNothing) {
@@ -803,14 +888,22 @@ TEST(ProgramTest, NeedsNothingAtStartUpThatIsNotThere) {
     EXPECT_EQ(sections.find(std::string(section) + " "), std::string::npos)
         << section;
   }
-  EXPECT_EQ(CommandOutput("nm -u '" + kProgram + "'"), "");
+  EXPECT_EQ(CommandOutput(kNm + " -u '" + kProgram + "'"), "");
   // It is loaded at a random address, and nothing would relocate a pointer
-  // held in its data: there may be none.
+  // held in its data, or one that code reaches its data through: there may
+  // be none, on any processor.
   std::string relocations = CommandOutput("readelf -rW '" + kProgram + "'");
   EXPECT_EQ(relocations.find("R_X86_64"), std::string::npos) << relocations;
+  EXPECT_NE(relocations.find("There are no relocations"), std::string::npos)
+      << relocations;
+  // Nothing of a C library, which the compiler's helpers may ask for.
+  std::string symbols = CommandOutput(kNm + " '" + kProgram + "'");
+  EXPECT_EQ(symbols.find(" raise"), std::string::npos) << symbols;
+  EXPECT_EQ(symbols.find(" abort"), std::string::npos) << symbols;
 }
 
 TEST(ProgramTest, ADebuggerFollowsTheDivisionFaultBackToTheStart) {
+  SKIP_WHEN_EMULATED("gdb");
   // From the report, through the signal frame, to the division and on to the
   // entry point, where the call chain ends.
   TempDir dir;
