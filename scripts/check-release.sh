@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # Checks the release files scripts/release.sh made: their sums; each Debian
-# package and archive unpacked, its program run (the ARM one in QEMU) and the
-# packages linted; the zip's contents and its README's line ends; and that
-# the same commit, built again in another folder, gives the same files.
+# package and archive unpacked, its program run (in QEMU for another
+# processor) and the packages linted; the zip's contents and its README's
+# line ends; and that the same commit, built again in another folder, gives
+# the same files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/release-stamp.sh
+source scripts/linux-targets.sh
 files=build/release-files
 (cd "$files" && sha256sum --check --quiet SHA256SUMS)
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 # Each Linux package and archive holds a program that answers, run as it is
-# or in QEMU.
-for arch in amd64 arm64; do
-  run=$([[ $arch == arm64 ]] && echo qemu-aarch64-static || echo env)
-  processor=$([[ $arch == arm64 ]] && echo aarch64 || echo x86_64)
+# or in QEMU, and nothing else is in the sums.
+expected=("classify-$version-windows.zip")
+for target in "${linux_targets[@]}"; do
+  read -r _ arch processor qemu _ <<<"$target"
+  expected+=("classify_${version}_$arch.deb" "classify-$version-$processor-linux.tar.gz")
+  run=env
+  [[ $qemu == - ]] || run=qemu-$qemu-static
   mkdir "$root/$arch"
   dpkg-deb -x "$files/classify_${version}_$arch.deb" "$root/$arch"
+  [[ $(dpkg-deb -f "$files/classify_${version}_$arch.deb" Architecture) == "$arch" ]]
   printf '3 5 2\r\n\r\n' | $run "$root/$arch/usr/bin/classify" | cmp - <(printf '2Kvadratna\r\n')
   test -f "$root/$arch/usr/share/doc/classify/copyright"
   lintian --allow-root --fail-on error,warning "$files/classify_${version}_$arch.deb"
@@ -25,6 +31,7 @@ for arch in amd64 arm64; do
   [[ $(LC_ALL=C ls "$unpacked") == $'LICENSE\nREADME.md\nclassify\nclassify.1' ]]
   printf '1 2 3\n\n' | $run "$unpacked/classify" | cmp - <(printf '0pryamokutna\r\n')
 done
+diff <(cut -d' ' -f3 "$files/SHA256SUMS" | sort) <(printf '%s\n' "${expected[@]}" | sort)
 man -l "$root/amd64/usr/share/man/man1/classify.1.gz" >"$root/manual" 2>&1
 grep -q 'EXIT STATUS' "$root/manual"
 cmake -E tar tf "$files/classify-$version-windows.zip" >"$root/zip"
@@ -44,7 +51,8 @@ mkdir -p "$again"
 git ls-files -co --exclude-standard | tar cf - -T - | tar xf - -C "$again"
 (
   cd "$again"
-  for preset in release arm64; do
+  for target in "${linux_targets[@]}"; do
+    read -r preset _ <<<"$target"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" --target classify -j "$(nproc)" >/dev/null
   done

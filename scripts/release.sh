@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Makes the release files from the builds the test command made (release,
-# arm64 and windows), into build/release-files:
+# Makes the release files from the builds the test command made (one for each
+# Linux processor in scripts/linux-targets.sh, and windows), into
+# build/release-files:
 #
-#   classify_VERSION_amd64.deb, classify_VERSION_arm64.deb     Debian packages
-#   classify-VERSION-x86_64-linux.tar.gz, ...-aarch64-linux.tar.gz
+#   classify_VERSION_ARCH.deb      a Debian package for each architecture
+#                                  (amd64, arm64, i386, armhf, riscv64, s390x,
+#                                  ppc64el)
+#   classify-VERSION-PROCESSOR-linux.tar.gz
 #                      the program, its manual page, LICENSE and README, for
-#                      any distribution
+#                      any distribution, for each processor as `uname -m`
+#                      names it (x86_64, aarch64, i686, armv7l, riscv64,
+#                      s390x, ppc64le)
 #   classify-VERSION-windows.zip                 the three Windows executables
 #   SHA256SUMS                                         over all of the above
 #
@@ -19,12 +24,9 @@ out=build/release-files
 rm -rf "$out"
 mkdir -p "$out"
 
-cpack --preset deb >/dev/null
-cpack --preset deb-arm64 >/dev/null
+source scripts/linux-targets.sh
 cpack --preset windows >/dev/null
-cp "build/release/classify_${version}_amd64.deb" \
-  "build/arm64/classify_${version}_arm64.deb" \
-  "build/windows/classify-$version-windows.zip" "$out/"
+cp "build/windows/classify-$version-windows.zip" "$out/"
 
 # A folder named as the archive, with the stripped program in it.
 tarball() {
@@ -41,8 +43,14 @@ tarball() {
     gzip -9n >"$out/$name.tar.gz"
   rm -rf "$stage"
 }
-tarball build/release x86_64 strip
-tarball build/arm64 aarch64 aarch64-linux-gnu-strip
+for target in "${linux_targets[@]}"; do
+  read -r preset arch processor _ triplet <<<"$target"
+  package=deb-$preset
+  [[ $preset == release ]] && package=deb
+  cpack --preset "$package" >/dev/null
+  cp "build/$preset/classify_${version}_$arch.deb" "$out/"
+  tarball "build/$preset" "$processor" "$triplet-strip"
+done
 
 (cd "$out" && sha256sum -- *.deb *.tar.gz *.zip >SHA256SUMS)
 ls "$out"

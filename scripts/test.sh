@@ -8,8 +8,9 @@ source scripts/release-stamp.sh
 bash scripts/ensure-packages.sh cmake g++ clang clang-format clang-tidy \
   libgtest-dev libclang-rt-14-dev valgrind strace binutils \
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 man-db dpkg-dev mandoc \
-  groff-base gdb lintian locales g++-aarch64-linux-gnu googletest \
-  qemu-user-static lld llvm
+  groff-base gdb lintian locales googletest qemu-user-static lld llvm \
+  g++-aarch64-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf \
+  g++-riscv64-linux-gnu g++-s390x-linux-gnu g++-powerpc64le-linux-gnu
 
 sources=$(find src tests bench -name '*.cc' -o -name '*.h' -o -name '*.c' | sort)
 
@@ -32,10 +33,16 @@ for preset in release clang sanitize; do
   ctest --preset "$preset" -j "$(nproc)"
 done
 
-echo "== build and test: arm64, its programs run in QEMU's user mode"
-cmake --preset arm64 >/dev/null
-cmake --build --preset arm64 -j "$(nproc)"
-ctest --preset arm64 -j "$(nproc)"
+# Every other Linux processor: its programs and tests run in QEMU's user mode.
+source scripts/linux-targets.sh
+for target in "${linux_targets[@]}"; do
+  read -r preset _ _ qemu _ <<<"$target"
+  [[ $qemu == - ]] && continue
+  echo "== build and test: $preset, in qemu-$qemu-static"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
+  ctest --preset "$preset" -j "$(nproc)"
+done
 
 echo "== Windows executables under Wine, the 32-bit and ARM ones in QEMU"
 cmake --preset windows >/dev/null
@@ -77,12 +84,13 @@ fuzz fuzz_messages tests/fuzz/messages examples/uk
 
 echo "== clang-tidy"
 # The Linux build's files, the backend without a C library (configured with
-# clang for its compile commands), the Windows tests, and the Win32 backend
-# parsed as each Windows target.
+# clang for its compile commands, and parsed as each other processor's), the
+# Windows tests, and the Win32 backend parsed as each Windows target.
 cmake -S . -B build/tidy-linux -DCMAKE_CXX_COMPILER=clang++ -DCLASSIFY_TESTS=OFF >/dev/null
 { run-clang-tidy -quiet -p build/clang -j "$(nproc)" "$PWD/(src|tests)/" &&
   clang-tidy -quiet -p build/tidy-linux src/platform/linux/syscall/*.cc \
     src/platform/freestanding/freestanding.cc &&
+  bash scripts/tidy-linux.sh &&
   clang-tidy -quiet -p build/windows tests/windows_test.cc &&
   bash scripts/tidy-win32.sh; } >build/clang-tidy.log 2>&1 ||
   { grep -E 'error|warning:' build/clang-tidy.log >&2; exit 1; }
