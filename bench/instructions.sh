@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Counts what a normal run costs on every Linux processor the program is
+# built for: the instructions it executes and the system calls it makes,
+# each under QEMU's user mode, beside the least program for the same job
+# (bench/floor_linux.cc), started and linked the same way. Counts, unlike
+# times, are the same on every run and under emulation. The environment is a
+# shell's: 40 variables. Prints a Markdown table.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# preset, QEMU's name for the processor, and the GNU triplet of its tools
+targets=(
+  "release x86_64 x86_64-linux-gnu"
+  "arm64 aarch64 aarch64-linux-gnu"
+  "i386 i386 i686-linux-gnu"
+  "armhf arm arm-linux-gnueabihf"
+  "riscv64 riscv64 riscv64-linux-gnu"
+  "s390x s390x s390x-linux-gnu"
+  "ppc64el ppc64le powerpc64le-linux-gnu"
+)
+bash scripts/ensure-packages.sh cmake g++ qemu-user-static g++-aarch64-linux-gnu \
+  g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-riscv64-linux-gnu \
+  g++-s390x-linux-gnu g++-powerpc64le-linux-gnu
+
+out=build/bench/count
+mkdir -p "$out"
+printf '3 5 2\n\n' >"$out/input"
+environment=()
+for i in $(seq 40); do environment+=("VARIABLE_$i=value of variable $i"); done
+
+# Runs a program in QEMU as a shell would: input from a file, output to one.
+run() {  # qemu, program, QEMU's own options...
+  local qemu=$1 program=$2
+  shift 2
+  env -i "${environment[@]}" "/usr/bin/qemu-$qemu-static" "$@" "$program" \
+    <"$out/input" >"$out/output"
+}
+
+# One "Trace" line for each instruction executed, when each block holds one.
+instructions() {  # qemu, program
+  run "$1" "$2" -singlestep -d nochain,exec -D "$out/trace"
+  grep -c '^Trace' "$out/trace"
+}
+
+# QEMU's trace of the program's calls, one line each, on standard error.
+system_calls() {  # qemu, program
+  run "$1" "$2" -strace 2>"$out/calls"
+  grep -cE '^[0-9]+ [a-z_0-9]+\(' "$out/calls"
+}
+
+echo "| processor | classify: instructions | least program | classify: system calls | least program | classify, stripped |"
+echo "|---|---|---|---|---|---|"
+for target in "${targets[@]}"; do
+  read -r preset qemu triplet <<<"$target"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" --target classify floor >/dev/null
+  program=build/$preset/classify
+  floor=build/$preset/floor
+  run "$qemu" "$program"
+  cmp -s "$out/output" <(printf '2Kvadratna\r\n') ||
+    { echo "$preset: the program's answer is wrong" >&2; exit 1; }
+  "$triplet-strip" -o "$out/stripped" "$program"
+  echo "| $qemu | $(instructions "$qemu" "$program") |" \
+    "$(instructions "$qemu" "$floor") |" \
+    "$(system_calls "$qemu" "$program") | $(system_calls "$qemu" "$floor") |" \
+    "$(stat -c %s "$out/stripped") B |"
+done
