@@ -12,6 +12,11 @@
 # architecture would pull in some 200 packages and replace amd64 ones, so its
 # packages are only unpacked here.
 set -euo pipefail
+# The caller's Wine settings change nothing: every Wine variable is cleared,
+# and those the kit relies on are set below.
+for variable in $(compgen -e); do
+  [[ $variable == WINE* ]] && unset "$variable"
+done
 here=$(cd "$(dirname "$0")/.." && pwd)
 usage="usage: wine-kit.sh i386|arm64 DIR"
 arch=${1:?$usage}
@@ -113,8 +118,14 @@ exec $qemu -L '$root' '$root/usr/lib/wine/wineserver64' "\$@"
 SERVER
   chmod +x "$server"
 fi
+# What the kit's scripts run first: the caller's Wine variables cleared, but
+# for a run's own traces and overrides.
+clear_wine='for variable in $(env | sed -n "s/^\(WINE[A-Za-z0-9_]*\)=.*/\1/p"); do
+  case $variable in WINEDEBUG|WINEDLLOVERRIDES) ;; *) unset "$variable" ;; esac
+done'
 cat >"$dir/server" <<SERVER
 #!/bin/sh
+$clear_wine
 export WINEPREFIX='$dir/prefix'
 exec '$server' "\$@"
 SERVER
@@ -165,13 +176,16 @@ mv "$dir"/hidden/* "$libraries/"
 
 # The runner: one run at a time on the prefix (two at once can wait for
 # Wine's five-minute start-up time-out), with neither the boot program nor
-# the desktop. A run may ask for traces and further overrides. A program
+# the desktop. A run may ask for traces and further overrides (WINEDEBUG,
+# WINEDLLOVERRIDES); every other Wine variable of its caller's is cleared.
+# A program
 # named by its Linux path is handed over by its drive path: under QEMU's
 # view of the root, Wine cannot tell which drive holds a Linux path, and
 # would name the program by a \\?\unix\ path that its own file calls do not
 # take back.
 cat >"$dir/run" <<RUN
 #!/bin/sh
+$clear_wine
 export WINEPREFIX='$dir/prefix' WINEDEBUG="\${WINEDEBUG:--all}" WINELOADERNOEXEC=1
 export WINEDLLOVERRIDES="wineboot.exe=d;explorer.exe=d\${WINEDLLOVERRIDES:+;\$WINEDLLOVERRIDES}"
 case "\$1" in

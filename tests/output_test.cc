@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "console/output.h"
@@ -122,6 +123,12 @@ TEST_F(OutputTest, BindingFailureLeaves105AndIsTriedAgain) {
   const Case cases[] = {
       {"invalid handle",
        platform::kNoHandle,
+       FileType::kOther,
+       {"StandardHandle(out)"}},
+      // INVALID_HANDLE_VALUE, all ones, as GetStdHandle gives it when a
+      // parent handed none over.
+      {"INVALID_HANDLE_VALUE",
+       UINTPTR_MAX,
        FileType::kOther,
        {"StandardHandle(out)"}},
       {"unknown type",

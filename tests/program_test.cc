@@ -802,7 +802,8 @@ TEST(ProgramTest, AWriteThatTakesNothingFailsInsteadOfWaitingForEver) {
 }
 
 // The bytes a line of a disassembly takes from the stack for a frame, if it
-// makes one: x86 subtracts from esp or rsp; 64-bit ARM subtracts from sp (in
+// makes one: x86 subtracts from esp or rsp (in hexadecimal as GNU objdump
+// writes it, in decimal as LLVM's does); 64-bit ARM subtracts from sp (in
 // pages when it says "lsl #12") or stores a pair below it; 32-bit ARM
 // subtracts from sp; RISC-V adds a negative number to sp; IBM Z moves r15
 // down; POWER stores r1 below itself.
@@ -813,6 +814,7 @@ std::uint64_t FrameSize(const std::string& line) {
   };
   static const Form kForms[] = {
       {std::regex(R"(sub\s+\$0x([0-9a-f]+),%[er]sp)"), 16},
+      {std::regex(R"(sub[lq]\s+\$(\d+), %[er]sp)"), 10},  // LLVM's objdump
       {std::regex(R"(sub\s+sp, sp, #0x([0-9a-f]+)(, lsl #12)?)"), 16},
       {std::regex(R"(stp\s+\w+, \w+, \[sp, #-(\d+)\]!)"), 10},
       {std::regex(R"(sub(?:\.w|w)?\s+sp, (?:sp, )?#(\d+))"), 10},
