@@ -6,6 +6,7 @@
 #include "console/output.h"
 #include "failure/failure.h"
 #include "failure/module_path.h"
+#include "failure/process.h"
 #include "fake_platform.h"
 
 namespace classify {

@@ -13,6 +13,7 @@
 #include "app/main_routine.h"
 #include "binary_tools.h"
 #include "failure/failure.h"
+#include "failure/process.h"
 #include "fake_platform.h"
 #include "platform/platform.h"
 #include "program_cases.h"

@@ -510,9 +510,9 @@ TEST(ProgramTest, ReportOffsetsPointAtTheFailingSourceLine) {
               MainRoutineLine(kSourceDir, "dividend / divisor"))
         << division.err;
   } else {
-    EXPECT_EQ(SourceOf(division.err, 1),
-              MainRoutineLine(kSourceDir,
-                              "ReportDivisionFault(AddressAfterThisCall())"))
+    EXPECT_EQ(
+        SourceOf(division.err, 1),
+        MainRoutineLine(kSourceDir, "DivisionByZero(), AddressAfterThisCall()"))
         << division.err;
   }
 
@@ -536,9 +536,10 @@ TEST(ProgramTest, DividesInTheProcessorAndChecksWhereItDoesNotTrap) {
   // program checks the divisor itself and never depends on a trap.
   std::string function =
       Disassembly(kObjdump, kProgram,
-                  "classify::(anonymous namespace)::Quotient(int, int)");
+                  "classify::(anonymous "
+                  "namespace)::Quotient(classify::Process&, int, int)");
   ASSERT_FALSE(function.empty());
-  bool checks = function.find("ReportDivisionFault") != std::string::npos;
+  bool checks = function.find("ReportFailure") != std::string::npos;
   EXPECT_TRUE(std::regex_search(function, kDivide)) << function;
   EXPECT_EQ(checks, !kDivisionTraps) << function;
 }

@@ -647,18 +647,20 @@ std::pair<std::uint64_t, std::uint64_t> Instruction(const std::string& code,
 TEST(WindowsTest, ReportOffsetsMapBackToTheSource) {
   const std::string division_line =
       MainRoutineLine(kSourceDir, "dividend / divisor");
-  const std::string divisor_check_line = MainRoutineLine(
-      kSourceDir, "ReportDivisionFault(AddressAfterThisCall())");
+  const std::string divisor_check_line =
+      MainRoutineLine(kSourceDir, "DivisionByZero(), AddressAfterThisCall()");
   const std::string check_line =
       MainRoutineLine(kSourceDir, "CheckIo(process);", "SkipLine(streams);");
   for (const Target& target : kTargets) {
-    std::string quotient = Disassembly(
-        target, "classify::(anonymous namespace)::Quotient(int, int)");
+    std::string quotient =
+        Disassembly(target,
+                    "classify::(anonymous "
+                    "namespace)::Quotient(classify::Process&, int, int)");
     std::uint64_t division = 0;
     if (target.traps_on_division) {
       division = Instruction(quotient, "idiv").first;
       ASSERT_NE(division, 0U) << target.exe << quotient;
-      EXPECT_EQ(quotient.find("ReportDivisionFault"), std::string::npos)
+      EXPECT_EQ(quotient.find("ReportFailure"), std::string::npos)
           << target.exe << quotient;
       EXPECT_EQ(SourceAt(target.tools + "addr2line", target.exe, division),
                 division_line)

@@ -8,6 +8,7 @@
 #include "app/main_routine.h"
 #include "console/output.h"
 #include "failure/failure.h"
+#include "failure/process.h"
 #include "platform/platform.h"
 #include "platform/program.h"
 

@@ -6,7 +6,7 @@
 #include "console/input.h"
 #include "console/output.h"
 #include "failure/failure.h"
-#include "platform/program.h"
+#include "failure/process.h"
 
 namespace classify {
 namespace {
@@ -15,15 +15,20 @@ constexpr char kSquare[] = "Kvadratna";
 constexpr char kOblong[] = "pryamokutna";
 
 // Divides in the processor, so that a zero divisor faults there and is
-// reported at this instruction. The sanitizers must not report it first.
-__attribute__((noinline, no_sanitize("integer-divide-by-zero"))) std::int32_t
-Quotient(std::int32_t dividend, std::int32_t divisor) {
+// reported at this instruction: a real call, which no optimisation folds
+// into its caller or clones. The sanitizers must not report it first.
+CLASSIFY_REAL_CALL __attribute__((no_sanitize("integer-divide-by-zero")))
+std::int32_t
+Quotient([[maybe_unused]] Process& process, std::int32_t dividend,
+         std::int32_t divisor) {
   // Hide the divisor from the optimiser: it may assume nothing about it.
   asm volatile("" : "+r"(divisor));
 #if !defined(__i386__) && !defined(__x86_64__)
   // This processor does not trap on a zero divisor (64-bit ARM gives 0):
   // report it as if it had, at this check.
-  if (divisor == 0) ReportDivisionFault(AddressAfterThisCall());
+  if (divisor == 0) {
+    ReportFailure(process, DivisionByZero(), AddressAfterThisCall());
+  }
 #endif
   return dividend / divisor;
 }
@@ -43,7 +48,7 @@ void MainRoutine(Process& process) {
       static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b);
   std::uint32_t doubled = sum + sum;
   std::uint32_t divisor = static_cast<std::uint32_t>(c) << 2;
-  std::int32_t q = Quotient(static_cast<std::int32_t>(doubled),
+  std::int32_t q = Quotient(process, static_cast<std::int32_t>(doubled),
                             static_cast<std::int32_t>(divisor));
 
   WriteInteger(streams, q);

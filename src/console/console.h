@@ -27,7 +27,7 @@ struct InputStream {
 struct OutputStream {
   bool bound;
   platform::Handle handle;
-  bool flush_at_end;  // a console: every statement's end writes the buffer out
+  bool flush_each_statement;  // a console: each statement's end writes it out
   char buffer[kChannelBufferSize];
   std::uint32_t waiting;  // bytes in the buffer, below 128 between writes
 };

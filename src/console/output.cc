@@ -18,7 +18,7 @@ ErrorCode BindOutput(OutputStream& output) {
     return kIoOutputNotAvailable;
   }
   output.handle = handle;
-  output.flush_at_end = type == platform::FileType::kCharacterDevice;
+  output.flush_each_statement = type == platform::FileType::kCharacterDevice;
   output.bound = true;
   return kNoError;
 }
@@ -77,7 +77,7 @@ void WriteLineEnd(StandardStreams& streams) {
 }
 
 void FinishWrite(StandardStreams& streams) {
-  if (streams.output.flush_at_end) FlushOutput(streams);
+  if (streams.output.flush_each_statement) FlushOutput(streams);
 }
 
 ErrorCode FlushOutput(StandardStreams& streams) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "failure/failure.h"
+#include "failure/process.h"
 
 namespace classify {
 namespace {

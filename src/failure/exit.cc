@@ -1,6 +1,7 @@
 // The end of a run: the waiting output written out, then the exit.
 #include "console/output.h"
 #include "failure/failure.h"
+#include "failure/process.h"
 #include "platform/platform.h"
 
 namespace classify {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include "failure/process.h"
+
 #include "platform/error_codes.h"
 
 // These report their own return address, so each must stay a real call that
@@ -18,6 +18,9 @@
 #endif
 
 namespace classify {
+
+// The run's state (failure/process.h), which a check or a report is handed.
+struct Process;
 
 // What failed: an I/O failure with its code, or a division by zero. The
 // report names its class and takes its message from the catalog.

@@ -3,6 +3,7 @@
 
 #include "console/output.h"
 #include "failure/failure.h"
+#include "failure/process.h"
 #include "failure/report.h"
 #include "platform/platform.h"
 
