@@ -109,7 +109,7 @@ class WineEnvironment : public ::testing::Environment {
       server += quiet;
       ASSERT_EQ(std::system(server.c_str()), 0) << server;
     }
-    // The first start sets up the 64-bit prefix, and warms up both. Empty
+    // The first start sets up the 64-bit prefix, and warms up all three. Empty
     // input ends in a report.
     for (const Target& target : kTargets) {
       int first =
