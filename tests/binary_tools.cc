@@ -1,5 +1,7 @@
 #include "binary_tools.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -44,6 +46,57 @@ std::string Disassembly(const std::string& objdump, const std::string& exe,
   std::size_t start = code.find("<" + function + ">:");
   if (start == std::string::npos) return "";
   return code.substr(start, code.find("\n\n", start) - start);
+}
+
+std::uint64_t ImageBase(const std::string& path) {
+  std::istringstream headers(CommandOutput("readelf -hlW '" + path + "'"));
+  bool fixed = false;
+  std::uint64_t lowest = UINT64_MAX;
+  std::smatch load;
+  for (std::string line; std::getline(headers, line);) {
+    if (std::regex_search(line, std::regex(R"(^\s*Type:\s+EXEC\b)"))) {
+      fixed = true;
+    }
+    if (std::regex_search(line, load,
+                          std::regex(R"(^\s*LOAD\s+\S+\s+0x([0-9a-f]+))"))) {
+      lowest =
+          std::min<std::uint64_t>(lowest, std::stoull(load[1], nullptr, 16));
+    }
+  }
+  return fixed ? lowest : 0;
+}
+
+// The bytes a line of a disassembly takes from the stack for a frame, if it
+// makes one: x86 subtracts from esp or rsp (in hexadecimal as GNU objdump
+// writes it, in decimal as LLVM's does); 64-bit ARM subtracts from sp (in
+// pages when it says "lsl #12") or stores a pair below it; 32-bit ARM
+// subtracts from sp; RISC-V adds a negative number to sp; IBM Z moves r15
+// down; POWER stores r1 below itself.
+std::uint64_t FrameSize(const std::string& line) {
+  struct Form {
+    std::regex pattern;
+    int base;
+  };
+  static const Form kForms[] = {
+      {std::regex(R"(sub\s+\$0x([0-9a-f]+),%[er]sp)"), 16},
+      {std::regex(R"(sub[lq]\s+\$(\d+), %[er]sp)"), 10},  // LLVM's objdump
+      {std::regex(R"(sub\s+sp, sp, #0x([0-9a-f]+)(, lsl #12)?)"), 16},
+      {std::regex(R"(stp\s+\w+, \w+, \[sp, #-(\d+)\]!)"), 10},
+      {std::regex(R"(sub(?:\.w|w)?\s+sp, (?:sp, )?#(\d+))"), 10},
+      {std::regex(R"(addi?\s+sp,sp,-(\d+))"), 10},
+      {std::regex(R"((?:lay\s+%r15,-(\d+)\(%r15\))|(?:aghi\s+%r15,-(\d+)))"),
+       10},
+      {std::regex(R"(stdu\s+r1,-(\d+)\(r1\))"), 10},
+  };
+  std::smatch match;
+  for (const Form& form : kForms) {
+    if (!std::regex_search(line, match, form.pattern)) continue;
+    std::string digits = match[1].matched ? match[1].str() : match[2].str();
+    std::uint64_t size = std::stoull(digits, nullptr, form.base);
+    if (form.base == 16 && match[2].matched) size <<= 12;
+    return size;
+  }
+  return 0;
 }
 
 }  // namespace classify::test

@@ -18,6 +18,15 @@ std::string MainRoutineLine(const std::string& source_dir,
                             const std::string& text,
                             const std::string& after = "", int nth = 1);
 
+// The load address that offsets in the report count from: the image base of
+// a position-dependent program, 0 for a position-independent one. Read by
+// readelf, which knows every processor's headers and byte order.
+std::uint64_t ImageBase(const std::string& path);
+
+// The bytes a line of a disassembly takes from the stack for a frame, 0 when
+// it makes none.
+std::uint64_t FrameSize(const std::string& line);
+
 // The disassembly of one function of an executable, by the given objdump;
 // empty when there is none of that name.
 std::string Disassembly(const std::string& objdump, const std::string& exe,

@@ -311,4 +311,14 @@ std::string CommandOutput(const std::string& command) {
   return output;
 }
 
+int ExitCode(pid_t child) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool StillRunning(pid_t child) {
+  return waitpid(child, nullptr, WNOHANG) == 0;
+}
+
 }  // namespace classify::test

@@ -110,4 +110,10 @@ std::string ReadUntilEnd(int descriptor);
 // The output of a shell command.
 std::string CommandOutput(const std::string& command);
 
+// Waits for a child and gives its exit code, -1 when a signal ended it.
+int ExitCode(pid_t child);
+
+// True while a child has not ended.
+bool StillRunning(pid_t child);
+
 }  // namespace classify::test

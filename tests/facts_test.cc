@@ -35,7 +35,7 @@ std::string Part(const std::string& text, const std::string& first,
 }
 
 // A manual page's words as they read: "\-" is a hyphen.
-std::string Unescaped(std::string text) {
+std::string Unescaped(const std::string& text) {
   return std::regex_replace(text, std::regex(R"(\\-)"), "-");
 }
 

@@ -1,0 +1,98 @@
+// The program as built, inspected with the binary tools of its processor:
+// how it divides, how much stack its functions take, and that it needs
+// nothing at start-up that is not there.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "binary_tools.h"
+#include "child_process.h"
+#include "program_runner.h"
+
+namespace classify::test {
+namespace {
+
+// How each processor divides: x86 with its divide instruction, which traps;
+// the others with one that gives a number, or 32-bit ARM, which may have
+// none, with a helper of the compiler's.
+#if defined(__x86_64__) || defined(__i386__)
+const std::regex kDivide(R"(\bidiv)");
+#else
+const std::regex kDivide(
+    R"(\bsdiv\b|<__divsi3>|<__aeabi_idiv>|\bdivw\b|\bdsgr\b|\bdsgfr\b)");
+#endif
+
+TEST(ProgramTest, DividesInTheProcessorAndChecksWhereItDoesNotTrap) {
+  // On x86 a zero divisor must reach the divide instruction to fault, and
+  // nothing else reports it. Elsewhere the division gives a number, so the
+  // program checks the divisor itself and never depends on a trap.
+  std::string function =
+      Disassembly(kObjdump, kProgram,
+                  "classify::(anonymous "
+                  "namespace)::Quotient(classify::Process&, int, int)");
+  ASSERT_FALSE(function.empty());
+  bool checks = function.find("ReportFailure") != std::string::npos;
+  EXPECT_TRUE(std::regex_search(function, kDivide)) << function;
+  EXPECT_EQ(checks, !kDivisionTraps) << function;
+}
+
+TEST(ProgramTest, NoFunctionOfOursNeedsMuchStack) {
+  // The failure path must run wherever the normal path runs: under a small
+  // stack limit too. No frame of ours may hold a buffer as large as a path.
+  // Only the functions' names and the lines that may make a frame, sorted
+  // out by grep: a test in an emulator is slow to read a whole disassembly.
+  std::istringstream code(
+      CommandOutput(kObjdump + " -d -C --no-show-raw-insn '" + kProgram +
+                    "' | grep -E '^[0-9a-f]+ <|sub|stp|add|lay|aghi|stdu'"));
+  std::string function;
+  std::smatch match;
+  int frames = 0;
+  for (std::string line; std::getline(code, line);) {
+    if (std::regex_search(line, match, std::regex(R"(^[0-9a-f]+ <(.*)>:$)"))) {
+      function = match[1];
+    } else if (function.find("classify::") != std::string::npos) {
+      std::uint64_t size = FrameSize(line);
+      if (size == 0) continue;
+      ++frames;
+      EXPECT_LT(size, 1024U) << function << ": " << line;
+    }
+  }
+  EXPECT_FALSE(function.empty());
+  // A pattern that never matched would pass whatever the frames were.
+  EXPECT_GT(frames, 0);
+}
+
+#if CLASSIFY_WITHOUT_C_LIBRARY
+TEST(ProgramTest, NeedsNothingAtStartUpThatIsNotThere) {
+  // Without a C library nothing would load an interpreter, set up
+  // thread-local storage or run constructors, and nothing may be left to
+  // link: such a program would crash, or run with data silently zero.
+  std::string segments = CommandOutput("readelf -lW '" + kProgram + "'");
+  EXPECT_EQ(segments.find("INTERP"), std::string::npos) << segments;
+  EXPECT_EQ(segments.find("TLS"), std::string::npos) << segments;
+  std::string sections = CommandOutput("readelf -SW '" + kProgram + "'");
+  for (const char* section :
+       {".interp", ".init_array", ".fini_array", ".preinit_array", ".ctors",
+        ".dtors", ".tdata", ".tbss"}) {
+    EXPECT_EQ(sections.find(std::string(section) + " "), std::string::npos)
+        << section;
+  }
+  EXPECT_EQ(CommandOutput(kNm + " -u '" + kProgram + "'"), "");
+  // It is loaded at a random address, and nothing would relocate a pointer
+  // held in its data, or one that code reaches its data through: there may
+  // be none, on any processor.
+  std::string relocations = CommandOutput("readelf -rW '" + kProgram + "'");
+  EXPECT_EQ(relocations.find("R_X86_64"), std::string::npos) << relocations;
+  EXPECT_NE(relocations.find("There are no relocations"), std::string::npos)
+      << relocations;
+  // Nothing of a C library, which the compiler's helpers may ask for.
+  std::string symbols = CommandOutput(kNm + " '" + kProgram + "'");
+  EXPECT_EQ(symbols.find(" raise"), std::string::npos) << symbols;
+  EXPECT_EQ(symbols.find(" abort"), std::string::npos) << symbols;
+}
+#endif
+
+}  // namespace
+}  // namespace classify::test
