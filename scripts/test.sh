@@ -91,7 +91,7 @@ cmake -S . -B build/tidy-linux -DCMAKE_CXX_COMPILER=clang++ -DCLASSIFY_TESTS=OFF
   clang-tidy -quiet -p build/tidy-linux src/platform/linux/syscall/*.cc \
     src/platform/freestanding/freestanding.cc &&
   bash scripts/tidy-linux.sh &&
-  clang-tidy -quiet -p build/windows tests/windows_test.cc &&
+  clang-tidy -quiet -p build/windows tests/wine_runner.cc tests/windows_*_test.cc &&
   bash scripts/tidy-win32.sh; } >build/clang-tidy.log 2>&1 ||
   { grep -E 'error|warning:' build/clang-tidy.log >&2; exit 1; }
 

@@ -99,4 +99,33 @@ std::uint64_t FrameSize(const std::string& line) {
   return 0;
 }
 
+PeImage::PeImage(const std::string& path) : bytes_(ReadFile(path)) {}
+
+void PeImage::Save(const std::string& path) const {
+  std::ofstream(path, std::ios::binary) << bytes_;
+}
+
+// The value of a key in an executable's version resource: the key, its
+// terminating zero and padding in UTF-16, then the value.
+std::string VersionValue(const std::string& exe, const std::string& key) {
+  auto utf16 = [](const std::string& text) {
+    std::string wide;
+    for (char byte : text) wide += std::string{byte, '\0'};
+    return wide;
+  };
+  std::string bytes = ReadFile(exe);
+  std::size_t at = bytes.find(utf16(key) + std::string(2, '\0'));
+  if (at == std::string::npos) return "";
+  at += 2 * key.size() + 2;
+  while (at + 1 < bytes.size() && bytes[at] == '\0' && bytes[at + 1] == '\0') {
+    at += 2;
+  }
+  std::string value;
+  for (; at + 1 < bytes.size() && (bytes[at] != '\0' || bytes[at + 1] != '\0');
+       at += 2) {
+    value += bytes[at];
+  }
+  return value;
+}
+
 }  // namespace classify::test

@@ -1,0 +1,97 @@
+// Whatever a Windows parent hands the executables: standard handles null,
+// INVALID_HANDLE_VALUE or the NUL device, none at all, no console; the twin
+// of the Linux table of inherited states.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <utility>
+
+#include "child_process.h"
+#include "program_cases.h"
+#include "wine_runner.h"
+
+namespace classify::test {
+namespace {
+
+// What a run under a Windows parent gives: its exit code, its exact output,
+// and its report (class and message), or nothing at all on standard error.
+struct Outcome {
+  int exit_code;
+  std::string out;
+  const char* class_name;  // null: nothing on standard error
+  const char* message;
+};
+
+// The standard handles and flags a Windows parent may hand the program (the
+// launcher's states, see tests/win32/launcher.cc), each with a normal run, a
+// bad number and a zero divisor. GetStdHandle gives a null handle or
+// INVALID_HANDLE_VALUE as it was handed over: a null one is a handle that
+// fails (code 6 on a read), INVALID_HANDLE_VALUE is no handle at all (104
+// for input, 105 for output), the NUL device reads as empty (three zeros)
+// and takes every write.
+struct HandedState {
+  const char* state;
+  Outcome normal;
+  Outcome bad_number;
+  Outcome zero_divisor;
+};
+
+const Outcome kReadFails = {1, "", "EInOutError", "I/O error 6\\."};
+const Outcome kNoInput = {1, "", "EInOutError", "I/O error 104\\."};
+const Outcome kNoOutput = {1, "", "EInOutError", "I/O error 105\\."};
+const Outcome kBadNumber = {1, "", "EInOutError", "Invalid numeric input\\."};
+const Outcome kDivision = {1, "", "EDivByZero", "Division by zero\\."};
+const Outcome kSilentFailure = {1, "", nullptr, nullptr};
+
+const HandedState kHandedStates[] = {
+    {"input-null", kReadFails, kReadFails, kReadFails},
+    {"input-invalid", kNoInput, kNoInput, kNoInput},
+    {"input-nul", kDivision, kDivision, kDivision},
+    {"output-null", kNoOutput, kBadNumber, kDivision},
+    {"output-invalid", kNoOutput, kBadNumber, kDivision},
+    {"output-nul", {0, "", nullptr, nullptr}, kBadNumber, kDivision},
+    {"error-null",
+     {0, "2Kvadratna\r\n", nullptr, nullptr},
+     kSilentFailure,
+     kSilentFailure},
+    {"all-null", kSilentFailure, kSilentFailure, kSilentFailure},
+    {"detached", kSilentFailure, kSilentFailure, kSilentFailure},
+};
+
+TEST(WindowsTest, RunsTheSameWhateverAWindowsParentHandsIt) {
+  for (const Target& target : kTargets) {
+    std::string launcher =
+        (std::filesystem::path(target.exe).parent_path() / "launcher.exe")
+            .string();
+    for (const HandedState& handed : kHandedStates) {
+      const std::pair<const char*, const Outcome*> runs[] = {
+          {"3 5 2\r\n\r\n", &handed.normal},
+          {"x 5 2\r\n\r\n", &handed.bad_number},
+          {"1 2 0\r\n\r\n", &handed.zero_divisor}};
+      for (const auto& [input, expected] : runs) {
+        ChildOptions options;
+        options.input = input;
+        options.arguments = {launcher, handed.state, WindowsPath(target.exe)};
+        options.timeout_seconds = 60;
+        ChildResult result = RunInWine(target, options);
+        std::string context = target.exe + " " + handed.state + " " + input;
+        EXPECT_EQ(result.exit_code, expected->exit_code) << context;
+        EXPECT_EQ(result.out, expected->out) << context;
+        if (expected->class_name == nullptr) {
+          EXPECT_EQ(result.err, "") << context;
+        } else {
+          EXPECT_TRUE(std::regex_match(
+              result.err,
+              std::regex(ReportPattern(expected->class_name, expected->message,
+                                       "classify\\.exe"))))
+              << context << ": " << result.err;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace classify::test

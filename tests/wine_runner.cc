@@ -1,0 +1,164 @@
+#include "wine_runner.h"
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <regex>
+
+#include "program_cases.h"
+
+namespace classify::test {
+namespace {
+
+// Where the batch made its locales.
+std::string g_locales;
+
+// One Wine prefix and one wineserver for the whole batch: a cold start takes
+// seconds, a warm one a fraction of that.
+class WineEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    // The caller's Wine settings change nothing: every Wine variable is
+    // cleared, and those the suite relies on are set here or by a run.
+    std::vector<std::string> callers;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      std::string entry = *variable;
+      if (entry.rfind("WINE", 0) == 0) {
+        callers.push_back(entry.substr(0, entry.find('=')));
+      }
+    }
+    for (const std::string& name : callers) unsetenv(name.c_str());
+    prefix_ = std::make_unique<TempDir>();
+    setenv("WINEPREFIX", prefix_->path().c_str(), 1);
+    setenv("WINEDEBUG", "-all", 1);
+    // The code pages follow the locale: ANSI 1252 and OEM 437 under this one.
+    setenv("LC_ALL", "C.UTF-8", 1);
+    // The locales whose code pages show what Windows users of those
+    // languages meet, made into a folder of the batch's own.
+    locales_ = std::make_unique<TempDir>();
+    g_locales = locales_->path();
+    for (const char* locale : {"uk_UA", "de_DE"}) {
+      std::string make = "localedef -i " + std::string(locale) + " -f UTF-8 '" +
+                         g_locales + "/" + locale + ".UTF-8' >/dev/null 2>&1";
+      ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    }
+    for (const std::string& kit : kKits) {
+      ASSERT_TRUE(std::filesystem::exists(kit))
+          << kit << " is missing: run scripts/wine32.sh or wine-arm64.sh "
+          << "with " << std::filesystem::path(kit).parent_path();
+    }
+    // Wine's own processes outlive a run: they must not hold our pipes.
+    const std::string quiet = " </dev/null >/dev/null 2>&1";
+    for (std::string server : Servers()) {
+      server += " -p";
+      server += quiet;
+      ASSERT_EQ(std::system(server.c_str()), 0) << server;
+    }
+    // The first start sets up the 64-bit prefix, and warms up all three. Empty
+    // input ends in a report.
+    for (const Target& target : kTargets) {
+      int first =
+          std::system((target.wine + " '" + target.exe + "'" + quiet).c_str());
+      ASSERT_TRUE(WIFEXITED(first) && WEXITSTATUS(first) == 1)
+          << target.exe << " " << first;
+    }
+  }
+  void TearDown() override {
+    for (const std::string& server : Servers()) {
+      static_cast<void>(
+          std::system((server + " -k </dev/null >/dev/null 2>&1").c_str()));
+    }
+    prefix_.reset();
+  }
+
+ private:
+  // The wineserver commands of the prefixes: the batch's own (in the
+  // environment) and each kit's.
+  static std::vector<std::string> Servers() {
+    std::vector<std::string> servers = {kWineServer};
+    for (const std::string& kit : kKits) {
+      servers.push_back(
+          "'" + (std::filesystem::path(kit).parent_path() / "server").string() +
+          "'");
+    }
+    return servers;
+  }
+
+  std::unique_ptr<TempDir> prefix_;
+  std::unique_ptr<TempDir> locales_;
+};
+
+}  // namespace
+
+std::vector<std::string> Locale(const std::string& name) {
+  return {"LOCPATH=" + g_locales, "LC_ALL=" + name};
+}
+
+ChildResult RunInWine(const Target& target, const ChildOptions& options) {
+  ChildResult result = RunChild(target.wine, options);
+  if (target.wine != kWine && result.exit_code == 139 && result.out.empty()) {
+    std::cout << "note: Wine died inside QEMU (139); run again: "
+              << options.arguments.back() << "\n";
+    result = RunChild(target.wine, options);
+  }
+  return result;
+}
+
+ChildResult RunUnderWine(const Target& target, const std::string& input,
+                         Stream in, Stream out, const std::string& exe,
+                         const std::vector<std::string>& environment) {
+  ChildOptions options;
+  options.input = input;
+  options.in = in;
+  options.out = out;
+  options.arguments = {exe.empty() ? target.exe : exe};
+  options.environment = environment;
+  options.timeout_seconds = 60;
+  return RunInWine(target, options);
+}
+
+std::string CopyOfExe(const Target& target, const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  std::string exe = folder + "/classify.exe";
+  std::filesystem::copy_file(target.exe, exe);
+  return exe;
+}
+
+std::string DivisionMessageOf(const Target& target, const std::string& exe,
+                              const std::vector<std::string>& environment) {
+  ChildResult result = RunUnderWine(target, "1 2 0\n\n", Stream::kPipe,
+                                    Stream::kPipe, exe, environment);
+  EXPECT_EQ(result.exit_code, 1) << exe << result.err;
+  std::size_t start = result.err.find(".\r\n");
+  if (start == std::string::npos) return result.err;
+  start += 3;
+  return result.err.substr(start, result.err.find('\r', start) - start);
+}
+
+std::string WindowsPath(const std::string& path) {
+  std::string windows = "Z:" + path;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
+}
+
+bool IsReport(const ChildResult& result, const std::string& class_name,
+              const std::string& message) {
+  return result.exit_code == 1 &&
+         std::regex_match(
+             result.err,
+             std::regex(ReportPattern(class_name, message, "classify\\.exe")));
+}
+
+}  // namespace classify::test
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new classify::test::WineEnvironment);
+  return RUN_ALL_TESTS();
+}

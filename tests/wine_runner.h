@@ -1,0 +1,84 @@
+// The Windows executables and the Wines that run them, shared by the Wine
+// suite, which is split by theme: answers and options
+// (windows_answers_test.cc), what a Windows parent hands the program
+// (windows_inherited_test.cc), messages, code pages and consoles
+// (windows_messages_test.cc), offsets and traces (windows_trace_test.cc), and
+// the executables as built (windows_binary_test.cc).
+//
+// The x64 executable runs under Wine's 64-bit loader, the 32-bit x86 one
+// under Wine's 32-bit loader and the ARM64 one under Wine's ARM loader, each
+// in QEMU's user-mode emulation (scripts/wine32.sh and scripts/wine-arm64.sh
+// set them up). Wine is not Windows. Where it differs (a closed descriptor
+// becomes a handle that fails, a pipe without reader gives 233), the
+// program's own part is asserted: exit code 1 and an EInOutError report of
+// the code it was given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+namespace classify::test {
+
+inline const std::string kWin64 = CLASSIFY_WIN64_EXE;
+inline const std::string kWin32 = CLASSIFY_WIN32_EXE;
+inline const std::string kArm64 = CLASSIFY_ARM64_EXE;
+inline const std::string kWine = CLASSIFY_WINE;
+inline const std::string kWine32 =
+    CLASSIFY_WINE32;  // the runner wine32.sh made
+inline const std::string kWineArm64 = CLASSIFY_WINE_ARM64;  // wine-arm64.sh's
+inline const std::string kWineServer = CLASSIFY_WINESERVER;
+inline const std::string kSourceDir = CLASSIFY_SOURCE_DIR;
+
+struct Target {
+  std::string exe;
+  std::string tools;  // prefix of the binary tools that read it
+  std::uint64_t image_base;
+  std::string wine;        // what runs it
+  bool traps_on_division;  // or the program checks the divisor itself
+};
+
+inline const Target kTargets[] = {
+    {kWin64, "x86_64-w64-mingw32-", 0x140000000, kWine, true},
+    {kWin32, "i686-w64-mingw32-", 0x400000, kWine32, true},
+    {kArm64, "llvm-", 0x140000000, kWineArm64, false},
+};
+
+// The kits in QEMU, each with its runner and its server beside it.
+inline const std::string kKits[] = {kWine32, kWineArm64};
+
+// The environment of a run under a locale whose code pages Wine takes:
+// uk_UA.UTF-8 gives ANSI 1251 and OEM 866, de_DE.UTF-8 ANSI 1252 and OEM 850.
+std::vector<std::string> Locale(const std::string& name);
+
+// Runs what the options name under the target's Wine. Wine in QEMU now and
+// then dies of a fault of its own, inside the emulator, before the program
+// has written anything: QEMU then ends with 139 (signal 11). A fault of the
+// program's is a Windows exception, which Wine reports otherwise. Such a run
+// is made once more, and said so.
+ChildResult RunInWine(const Target& target, const ChildOptions& options);
+
+// Runs the target's executable, or a copy of it at exe.
+ChildResult RunUnderWine(const Target& target, const std::string& input,
+                         Stream in = Stream::kPipe, Stream out = Stream::kPipe,
+                         const std::string& exe = "",
+                         const std::vector<std::string>& environment = {});
+
+// A copy of the target's executable at folder/classify.exe, with the folder
+// made as needed.
+std::string CopyOfExe(const Target& target, const std::string& folder);
+
+// The message line of the division report of a run of exe.
+std::string DivisionMessageOf(const Target& target, const std::string& exe,
+                              const std::vector<std::string>& environment);
+
+// The name Wine gives a folder of ours.
+std::string WindowsPath(const std::string& path);
+
+// Exit code 1 and a report of that class and message (a pattern).
+bool IsReport(const ChildResult& result, const std::string& class_name,
+              const std::string& message);
+
+}  // namespace classify::test
