@@ -261,66 +261,50 @@ TEST(MessageFileTest, IsLookedForByTheProgramsUtf8Path) {
   }
 }
 
-TEST(MessageFileTest, Utf8TextIsCutBeforeAWholeLetter) {
-  // The 255th byte starts a two-byte letter: UTF-8 ends before it, ANSI
-  // (where the bytes are two letters) keeps it.
-  const std::string text = std::string(254, 'a') + "\xD0\x94" + "bc";
-  struct Case {
-    std::string file;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"\xEF\xBB\xBF"
-       "division-by-zero=" +
-           text,
-       std::string(254, 'a')},
-      {"division-by-zero=" + text, std::string(254, 'a') + "\xD0"},
-  };
-  for (const Case& c : cases) {
-    fake::Reset();
-    state.files[kFilePath] = {c.file};
-    MessageCatalog messages = {};
-    EXPECT_EQ(DivisionMessage(messages), c.message);
-  }
-}
-
 TEST(MessageFileTest, TextIsCutAt255BytesBeforeAWholeLetter) {
   // Where byte 255, the first cut off, falls: inside a letter of two, three
   // or four bytes (continuation bytes of both parities), or at its start.
   // In a double-byte code page (here with the one lead byte 0x81, which may
   // also be a second byte, as in code page 932) a letter whose second byte
-  // would be cut off goes whole.
+  // would be cut off goes whole. In a single-byte ANSI code page every byte
+  // is a letter: the bytes of a UTF-8 letter are two there.
   const std::string bom = "\xEF\xBB\xBF";
   struct Case {
     const char* name;
+    bool utf8;  // the file starts with a byte order mark
     std::uint8_t lead_byte;
     std::string text;
     std::string message;
   };
+  const std::string two_byte_at_255 = std::string(254, 'a') + "\xD0\x94" + "bc";
   const Case cases[] = {
-      {"UTF-8, a three-byte letter", 0, std::string(253, 'a') + "\xE2\x82\xAC",
-       std::string(253, 'a')},
-      {"UTF-8, odd continuation bytes", 0,
+      {"UTF-8, a two-byte letter", true, 0, two_byte_at_255,
+       std::string(254, 'a')},
+      {"ANSI, the same bytes as two letters", false, 0, two_byte_at_255,
+       std::string(254, 'a') + "\xD0"},
+      {"UTF-8, a three-byte letter", true, 0,
+       std::string(253, 'a') + "\xE2\x82\xAC", std::string(253, 'a')},
+      {"UTF-8, odd continuation bytes", true, 0,
        std::string(253, 'a') + "\xE3\x81\xBF", std::string(253, 'a')},
-      {"UTF-8, a four-byte letter", 0,
+      {"UTF-8, a four-byte letter", true, 0,
        std::string(252, 'a') + "\xF0\x9F\x98\x81", std::string(252, 'a')},
-      {"UTF-8, a letter starting at byte 255", 0,
+      {"UTF-8, a letter starting at byte 255", true, 0,
        std::string(255, 'a') + "\xD0\x94", std::string(255, 'a')},
-      {"double-byte, a lead byte at byte 254", 0x81,
+      {"double-byte, a lead byte at byte 254", false, 0x81,
        std::string(254, 'a') + "\x81\\b", std::string(254, 'a')},
-      {"double-byte, a letter whose second byte looks like a first", 0x81,
-       std::string(253, 'a') + "\x81\x81" + "bc",
+      {"double-byte, a letter whose second byte looks like a first", false,
+       0x81, std::string(253, 'a') + "\x81\x81" + "bc",
        std::string(253, 'a') + "\x81\x81"},
-      {"double-byte, a lead byte at byte 255", 0x81,
+      {"double-byte, a lead byte at byte 255", false, 0x81,
        std::string(255, 'a') + "\x81\x40", std::string(255, 'a')},
-      {"double-byte, letters all the way", 0x81, std::string(300, '\x81'),
-       std::string(254, '\x81')},
+      {"double-byte, letters all the way", false, 0x81,
+       std::string(300, '\x81'), std::string(254, '\x81')},
   };
   for (const Case& c : cases) {
     fake::Reset();
     state.lead_byte = c.lead_byte;
     std::string file = "division-by-zero=" + c.text + "\n";
-    state.files[kFilePath] = {c.lead_byte == 0 ? bom + file : file};
+    state.files[kFilePath] = {c.utf8 ? bom + file : file};
     MessageCatalog messages = {};
     EXPECT_EQ(DivisionMessage(messages), c.message) << c.name;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/output.h"
 #include "fake_platform.h"
@@ -50,21 +51,31 @@ TEST_F(OutputTest, FormatsDecimalWithoutPaddingOrPlusSign) {
 }
 
 TEST_F(OutputTest, FileGetsFullBlocksAndKeepsTheRestWaiting) {
+  // Bytes put in one piece or in several: each block of 128 goes out as soon
+  // as it is full, one more byte drains a full buffer at once, and the rest
+  // waits for a flush.
   struct Case {
-    std::size_t count;
+    std::vector<std::size_t> pieces;
     std::size_t drains;
     std::uint32_t left_waiting;
   };
-  const Case cases[] = {{127, 0, 127}, {128, 1, 0}, {300, 2, 44}};
+  const Case cases[] = {
+      {{127}, 0, 127}, {{128}, 1, 0}, {{300}, 2, 44}, {{127, 1}, 1, 0}};
   for (const Case& c : cases) {
     StartAfresh();
     std::string bytes;
-    for (std::size_t i = 0; i < c.count; ++i)
-      bytes += static_cast<char>('a' + i % 26);
-    Put(bytes);
-    ASSERT_EQ(state.writes.size(), c.drains) << c.count;
-    for (const fake::WriteCall& write : state.writes)
-      EXPECT_EQ(write.bytes.size(), 128U);
+    for (std::size_t piece : c.pieces) {
+      std::string more;
+      for (std::size_t i = 0; i < piece; ++i)
+        more += static_cast<char>('a' + (bytes.size() + i) % 26);
+      Put(more);
+      bytes += more;
+      EXPECT_EQ(state.writes.size(), bytes.size() / 128) << c.drains;
+    }
+    ASSERT_EQ(state.writes.size(), c.drains) << c.drains;
+    for (std::size_t i = 0; i < state.writes.size(); ++i) {
+      EXPECT_EQ(state.writes[i].bytes, bytes.substr(128 * i, 128));
+    }
     EXPECT_EQ(streams.output.waiting, c.left_waiting);
     FlushOutput(streams);
     EXPECT_EQ(fake::WrittenTo(kOutput), bytes);
@@ -72,36 +83,48 @@ TEST_F(OutputTest, FileGetsFullBlocksAndKeepsTheRestWaiting) {
   }
 }
 
-TEST_F(OutputTest, OneMoreByteDrainsAFullBufferAtOnce) {
-  Put(std::string(127, 'x'));
-  EXPECT_TRUE(state.writes.empty());
-  Put("y");
-  ASSERT_EQ(state.writes.size(), 1U);
-  EXPECT_EQ(state.writes[0].bytes, std::string(127, 'x') + "y");
-  EXPECT_EQ(streams.output.waiting, 0U);
-}
-
-TEST_F(OutputTest, ConsoleGetsEachStatementAtItsEnd) {
-  state.output_type = FileType::kCharacterDevice;
-  WriteInteger(streams, -2);
-  EXPECT_TRUE(state.writes.empty());
-  FinishWrite(streams);
-  WriteText(streams, "pryamokutna");
-  WriteLineEnd(streams);
-  ASSERT_EQ(state.writes.size(), 2U);
-  EXPECT_EQ(state.writes[0].bytes, "-2");
-  EXPECT_EQ(state.writes[1].bytes, "pryamokutna\r\n");
-}
-
-TEST_F(OutputTest, FileAndPipeWaitForAFlush) {
-  WriteInteger(streams, 1);
-  FinishWrite(streams);
-  WriteText(streams, "Kvadratna");
-  WriteLineEnd(streams);
-  EXPECT_TRUE(state.writes.empty());
-  FlushOutput(streams);
-  ASSERT_EQ(state.writes.size(), 1U);
-  EXPECT_EQ(state.writes[0].bytes, "1Kvadratna\r\n");
+TEST_F(OutputTest, ConsoleGetsEachStatementAtItsEndAndFileOrPipeAtAFlush) {
+  // Two statements: the number, then the word and the line end.
+  struct Case {
+    const char* name;
+    FileType type;
+    std::int32_t number;
+    const char* word;
+    std::vector<std::string> before_flush;
+    std::vector<std::string> after_flush;
+  };
+  const Case cases[] = {
+      {"console",
+       FileType::kCharacterDevice,
+       -2,
+       "pryamokutna",
+       {"-2", "pryamokutna\r\n"},
+       {"-2", "pryamokutna\r\n"}},
+      {"file or pipe",
+       FileType::kOther,
+       1,
+       "Kvadratna",
+       {},
+       {"1Kvadratna\r\n"}},
+  };
+  auto writes = [&] {
+    std::vector<std::string> bytes;
+    for (const fake::WriteCall& write : state.writes)
+      bytes.push_back(write.bytes);
+    return bytes;
+  };
+  for (const Case& c : cases) {
+    StartAfresh();
+    state.output_type = c.type;
+    WriteInteger(streams, c.number);
+    EXPECT_TRUE(state.writes.empty()) << c.name;
+    FinishWrite(streams);
+    WriteText(streams, c.word);
+    WriteLineEnd(streams);
+    EXPECT_EQ(writes(), c.before_flush) << c.name;
+    FlushOutput(streams);
+    EXPECT_EQ(writes(), c.after_flush) << c.name;
+  }
 }
 
 TEST_F(OutputTest, EndingAStatementNeverBindsTheChannel) {
