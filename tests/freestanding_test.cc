@@ -21,12 +21,17 @@ int (*volatile differ)(const void*, const void*, std::size_t) = bcmp;
 void* (*volatile move)(void*, const void*, std::size_t) = memmove;
 
 TEST(FreestandingTest, MemchrFindsTheFirstMatchAtEveryPlace) {
+  // A match at every position of one long count, past the first blocks that
+  // a fast path may take a step at a time; at fewer, further apart, in the
+  // others.
+  constexpr std::size_t kEveryPosition = 160;
   std::vector<unsigned char> bytes(300, 'x');
   for (std::size_t offset = 0; offset < 17; ++offset) {
     for (std::size_t count = 0; count + offset <= 200; ++count) {
       const unsigned char* start = bytes.data() + offset;
       EXPECT_EQ(find_byte(start, '\n', count), nullptr) << offset << count;
-      for (std::size_t at = 0; at < count; at += 1 + at / 8) {
+      for (std::size_t at = 0; at < count;
+           at += count == kEveryPosition ? 1 : 1 + at / 8) {
         bytes[offset + at] = '\n';
         bytes[offset + count - 1] = '\n';  // a later match must not win
         EXPECT_EQ(find_byte(start, '\n', count), start + at)
@@ -43,21 +48,6 @@ TEST(FreestandingTest, MemchrFindsTheFirstMatchAtEveryPlace) {
   high[33] = 0xE9;
   EXPECT_EQ(find_byte(high, 0xE9, sizeof high), high + 33);
   EXPECT_EQ(find_byte(high, -23, sizeof high), high + 33);
-}
-
-TEST(FreestandingTest, MemchrFindsAMatchAtEveryPositionOfALongBuffer) {
-  // Past the first blocks that a fast path may take a step at a time.
-  constexpr std::size_t kCount = 160;
-  std::vector<unsigned char> bytes(kCount + 16, 'x');
-  for (std::size_t offset = 0; offset < 16; ++offset) {
-    const unsigned char* start = bytes.data() + offset;
-    for (std::size_t at = 0; at < kCount; ++at) {
-      bytes[offset + at] = '\n';
-      EXPECT_EQ(find_byte(start, '\n', kCount), start + at)
-          << offset << " " << at;
-      bytes[offset + at] = 'x';
-    }
-  }
 }
 
 TEST(FreestandingTest, MemcmpAndBcmpOrderAndTellApart) {

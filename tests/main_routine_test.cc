@@ -194,32 +194,25 @@ TEST_F(MainRoutineTest, BadNumberStillReadsTheRestOfTheLine) {
 }
 
 TEST_F(MainRoutineTest, ALoneHelpOrVersionIsAnsweredAndAnythingElseIgnored) {
-  struct Case {
-    std::string option;
-    int exit_code;  // -1: returns, to read numbers as always
-    std::string starts;
-  };
-  const Case cases[] = {
-      {"--help", 0, "Usage: classify\r\n"},
-      {"/?", 0, "Usage: classify\r\n"},  // the system's own help option
-      {"--version", 0, "classify " CLASSIFY_VERSION "\r\n"},
-      {"--Help", -1, ""},
-      {"-h", -1, ""},
-      {"--versions", -1, ""},
-      {"", -1, ""},
-  };
-  for (const Case& c : cases) {
+  // The lone arguments of the cases every build runs; the fake platform's
+  // own help option is Windows' "/?".
+  for (const test::OptionCase& c : test::kOptionCases) {
+    if (c.arguments.size() != 1) continue;
+    const std::string& option = c.arguments[0];
+    std::string output = c.on_windows.empty() ? c.output : c.on_windows;
+    bool answered = output != "2Kvadratna\r\n";
+    std::string starts = answered ? output : "";
     StartAfresh();
-    EXPECT_EQ(fake::RunProgram([&] { AnswerOption(process, c.option); }),
-              c.exit_code)
-        << c.option;
+    EXPECT_EQ(fake::RunProgram([&] { AnswerOption(process, option); }),
+              answered ? 0 : -1)  // -1: returns, to read numbers as always
+        << option;
     std::string written = fake::WrittenTo(kOutput);
-    EXPECT_EQ(written.substr(0, c.starts.size()), c.starts) << c.option;
-    if (c.exit_code == -1) {
-      EXPECT_TRUE(state.calls.empty()) << c.option;
+    EXPECT_EQ(written.substr(0, starts.size()), starts) << option;
+    if (!answered) {
+      EXPECT_TRUE(state.calls.empty()) << option;
     } else {
-      EXPECT_EQ(written.substr(written.size() - 2), "\r\n") << c.option;
-      EXPECT_EQ(fake::WrittenTo(kError), "") << c.option;
+      EXPECT_EQ(written.substr(written.size() - 2), "\r\n") << option;
+      EXPECT_EQ(fake::WrittenTo(kError), "") << option;
     }
   }
 }

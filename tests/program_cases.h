@@ -94,6 +94,8 @@ inline const OptionCase kOptionCases[] = {
     {{"--help", "extra"}, "2Kvadratna\r\n", ""},
     {{"--version", "--help"}, "2Kvadratna\r\n", ""},
     {{"-h"}, "2Kvadratna\r\n", ""},
+    {{"--Help"}, "2Kvadratna\r\n", ""},
+    {{"--versions"}, "2Kvadratna\r\n", ""},
     {{"/?"}, "2Kvadratna\r\n", "Usage: classify\r\n"},
     {{""}, "2Kvadratna\r\n", ""},
 };
