@@ -51,9 +51,10 @@ mkdir -p "$again"
 git ls-files -co --exclude-standard | tar cf - -T - | tar xf - -C "$again"
 (
   cd "$again"
+  # Without the tests, which the packages would otherwise build first.
   for target in "${linux_targets[@]}"; do
     read -r preset _ <<<"$target"
-    cmake --preset "$preset" >/dev/null
+    cmake --preset "$preset" -DCLASSIFY_TESTS=OFF >/dev/null
     cmake --build --preset "$preset" --target classify -j "$(nproc)" >/dev/null
   done
   cmake --preset windows >/dev/null

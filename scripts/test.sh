@@ -14,20 +14,25 @@ bash scripts/ensure-packages.sh cmake g++ clang clang-format clang-tidy \
 
 sources=$(find src tests bench -name '*.cc' -o -name '*.h' -o -name '*.c' | sort)
 
-echo "== the manual page: both formatters find nothing to say"
+# Each step's heading, with the time the run has taken so far.
+step() {
+  echo "== $* ($((SECONDS / 60)) min $((SECONDS % 60)) s)"
+}
+
+step "the manual page: both formatters find nothing to say"
 manual_lint=$({ mandoc -T lint -W all doc/classify.1 &&
   groff -man -ww -z doc/classify.1; } 2>&1 || echo "(a formatter failed)")
 [[ -z $manual_lint ]] || { echo "$manual_lint" >&2; exit 1; }
 
-echo "== the Markdown files' relative links all lead somewhere"
+step "the Markdown files' relative links all lead somewhere"
 bash scripts/check-links.sh
 
-echo "== format"
+step "format"
 # shellcheck disable=SC2086
 clang-format --dry-run -Werror $sources
 
 for preset in release clang sanitize; do
-  echo "== build and test: $preset"
+  step "build and test: $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)"
   ctest --preset "$preset" -j "$(nproc)"
@@ -38,24 +43,24 @@ source scripts/linux-targets.sh
 for target in "${linux_targets[@]}"; do
   read -r preset _ _ qemu _ <<<"$target"
   [[ $qemu == - ]] && continue
-  echo "== build and test: $preset, in qemu-$qemu-static"
+  step "build and test: $preset, in qemu-$qemu-static"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)"
   ctest --preset "$preset" -j "$(nproc)"
 done
 
-echo "== Windows executables under Wine, the 32-bit and ARM ones in QEMU"
+step "Windows executables under Wine, the 32-bit and ARM ones in QEMU"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)"
 bash scripts/wine32.sh build/windows/wine32
 bash scripts/wine-arm64.sh build/windows/wine-arm64
 ctest --preset windows
 
-echo "== release files: made, each package unpacked, run and linted, and made again"
+step "release files: made, each package unpacked, run and linted, and made again"
 bash scripts/release.sh
 bash scripts/check-release.sh
 
-echo "== a first build: plain configure without GoogleTest, then install"
+step "a first build: plain configure without GoogleTest, then install"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 cmake -S . -B build/plain -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
@@ -64,7 +69,7 @@ cmake --install build/plain --prefix "$root/plain" >/dev/null
 test -f "$root/plain/share/man/man1/classify.1.gz"
 printf '1 2 3\n\n' | "$root/plain/bin/classify" | cmp - <(printf '0pryamokutna\r\n')
 
-echo "== fuzz the reader and the messages file"
+step "fuzz the reader and the messages file"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzz_reader fuzz_messages -j "$(nproc)"
 # New inputs go to a scratch folder; the repo keeps its small seed corpora
@@ -82,7 +87,7 @@ fuzz() {  # target, seed folders
 fuzz fuzz_reader tests/fuzz/corpus
 fuzz fuzz_messages tests/fuzz/messages examples/uk
 
-echo "== clang-tidy"
+step "clang-tidy"
 # The Linux build's files, the backend without a C library (configured with
 # clang for its compile commands, and parsed as each other processor's), the
 # Windows tests, and the Win32 backend parsed as each Windows target.
@@ -95,4 +100,4 @@ cmake -S . -B build/tidy-linux -DCMAKE_CXX_COMPILER=clang++ -DCLASSIFY_TESTS=OFF
   bash scripts/tidy-win32.sh; } >build/clang-tidy.log 2>&1 ||
   { grep -E 'error|warning:' build/clang-tidy.log >&2; exit 1; }
 
-echo "== all checks passed"
+step "all checks passed"
