@@ -75,7 +75,7 @@ class PeImage {
     std::size_t end = at + DirectorySize(5);
     while (at + 8 <= end) {
       std::uint64_t page = Read(at, 4);
-      std::size_t block_end = at + Read(at + 4, 4);
+      std::size_t block_end = at + Size(at + 4, 4);
       for (at += 8; at + 2 <= block_end; at += 2) {
         auto entry = Read(at, 2);
         std::size_t width = entry >> 12 == 10 ? 8 : entry >> 12 == 3 ? 4 : 0;
@@ -108,7 +108,11 @@ class PeImage {
       bytes_.at(at + i) = static_cast<char>(value & 0xFF);
     }
   }
-  [[nodiscard]] std::size_t pe() const { return Read(0x3C, 4); }
+  // A position or a size read from the file.
+  [[nodiscard]] std::size_t Size(std::size_t at, std::size_t width) const {
+    return static_cast<std::size_t>(Read(at, width));
+  }
+  [[nodiscard]] std::size_t pe() const { return Size(0x3C, 4); }
   [[nodiscard]] std::size_t optional() const { return pe() + 24; }
   [[nodiscard]] bool wide() const { return Magic() == 0x20B; }
   [[nodiscard]] std::size_t Directory(int index) const {
@@ -117,12 +121,13 @@ class PeImage {
   }
   // Where the byte at a relative address lies in the file.
   [[nodiscard]] std::size_t FileOffset(std::uint64_t address) const {
-    std::size_t sections = optional() + Read(pe() + 20, 2);
+    std::size_t sections = optional() + Size(pe() + 20, 2);
     for (std::size_t i = 0; i < Read(pe() + 6, 2); ++i) {
       std::size_t section = sections + 40 * i;
       std::uint64_t start = Read(section + 12, 4);
       if (address >= start && address < start + Read(section + 16, 4)) {
-        return Read(section + 20, 4) + (address - start);
+        return Size(section + 20, 4) +
+               static_cast<std::size_t>(address - start);
       }
     }
     throw std::runtime_error("no section holds that address");

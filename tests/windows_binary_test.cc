@@ -18,6 +18,35 @@
 namespace classify::test {
 namespace {
 
+// The kernel32 functions the executables may import: each is in the kernel32
+// of Windows XP, the oldest Windows the README says the 32-bit one runs on
+// (AddVectoredExceptionHandler came with it). A newer function must change
+// that claim before it joins this list.
+const std::set<std::string> kInWindowsXp = {
+    "AddVectoredExceptionHandler",
+    "CloseHandle",
+    "CreateFileW",
+    "ExitProcess",
+    "GetCommandLineW",
+    "GetConsoleMode",
+    "GetFileInformationByHandle",
+    "GetFileType",
+    "GetLastError",
+    "GetModuleFileNameA",
+    "GetModuleFileNameW",
+    "GetProcAddress",
+    "GetStdHandle",
+    "GetSystemDirectoryW",
+    "IsDBCSLeadByte",
+    "LoadLibraryW",
+    "MultiByteToWideChar",
+    "ReadFile",
+    "VirtualQuery",
+    "WideCharToMultiByte",
+    "WriteConsoleW",
+    "WriteFile",
+};
+
 TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
   struct Case {
     const Target& target;
@@ -65,6 +94,9 @@ TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
     for (const std::string& function : functions) {
       EXPECT_EQ(function.find("Alloc"), std::string::npos) << function;
       EXPECT_EQ(function.find("Heap"), std::string::npos) << function;
+      // What the README says each executable needs of Windows holds.
+      EXPECT_TRUE(kInWindowsXp.count(function) == 1)
+          << c.target.exe << " imports " << function;
     }
   }
 }
