@@ -7,16 +7,7 @@
 # shell's: 40 variables. Prints a Markdown table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# preset, QEMU's name for the processor, and the GNU triplet of its tools
-targets=(
-  "release x86_64 x86_64-linux-gnu"
-  "arm64 aarch64 aarch64-linux-gnu"
-  "i386 i386 i686-linux-gnu"
-  "armhf arm arm-linux-gnueabihf"
-  "riscv64 riscv64 riscv64-linux-gnu"
-  "s390x s390x s390x-linux-gnu"
-  "ppc64el ppc64le powerpc64le-linux-gnu"
-)
+source scripts/linux-targets.sh
 bash scripts/ensure-packages.sh cmake g++ qemu-user-static g++-aarch64-linux-gnu \
   g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-riscv64-linux-gnu \
   g++-s390x-linux-gnu g++-powerpc64le-linux-gnu
@@ -49,8 +40,10 @@ system_calls() {  # qemu, program
 
 echo "| processor | classify: instructions | least program | classify: system calls | least program | classify, stripped |"
 echo "|---|---|---|---|---|---|"
-for target in "${targets[@]}"; do
-  read -r preset qemu triplet <<<"$target"
+for target in "${linux_targets[@]}"; do
+  read -r preset _ _ qemu triplet <<<"$target"
+  # This machine's own program is counted in QEMU too.
+  [[ $qemu == - ]] && qemu=x86_64
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target classify floor >/dev/null
   program=build/$preset/classify

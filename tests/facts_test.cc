@@ -27,8 +27,8 @@ std::string Source(const std::string& path) {
 }
 
 // The lines from the one that holds `first` up to the next that holds `end`.
-std::string Part(const std::string& text, const std::string& first,
-                 const std::string& end) {
+std::string Section(const std::string& text, const std::string& first,
+                    const std::string& end) {
   std::size_t start = text.find(first);
   if (start == std::string::npos) return "";
   return text.substr(start, text.find(end, start) - start);
@@ -57,7 +57,7 @@ std::map<std::string, std::string> ManualKeys(const std::string& list) {
 
 TEST(FactsTest, TheManualPageAndTheZipsReadmeNameEveryMessageKey) {
   std::map<std::string, std::string> manual = ManualKeys(
-      Part(Source("doc/classify.1"), "The keys, and the texts", ".RE"));
+      Section(Source("doc/classify.1"), "The keys, and the texts", ".RE"));
   std::string zip_readme = Source("packaging/README-windows.txt");
   std::set<std::string> in_code;
   for (const MessageRow& row : kMessageTable) {
@@ -97,9 +97,10 @@ TEST(FactsTest, TheManualPageListsEveryCodeAReadOrAWriteCanReport) {
     }
     reported.insert(platform::ErrorFromErrno(row.error));
   }
-  EXPECT_EQ(ManualCodes(Part(Source("doc/classify.1"),
-                             "I/O failures carry a code", ".SH EXIT STATUS")),
-            reported);
+  EXPECT_EQ(
+      ManualCodes(Section(Source("doc/classify.1"), "I/O failures carry a code",
+                          ".SH EXIT STATUS")),
+      reported);
 }
 
 TEST(FactsTest, EveryVersionShownIsTheBuildsOwn) {

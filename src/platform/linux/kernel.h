@@ -2,9 +2,9 @@
 // returns: a result of 0 or more, or minus the error number.
 //
 // Two ways to make them, one linked into each build: syscall/ makes the
-// system calls itself (x86-64, no C library), glibc/ goes through the GNU C
-// library (any processor). Each also finds the program's modules and the path
-// it was started by in its own way.
+// system calls itself (no C library; one file a processor in syscall/arch/),
+// glibc/ goes through the GNU C library (any processor). Each also finds the
+// program's modules and the path it was started by in its own way.
 #pragma once
 
 #include <csignal>
