@@ -13,6 +13,8 @@
 #include <regex>
 #include <string>
 #include <system_error>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -185,23 +187,38 @@ std::string Shown(const std::string& screen) {
   return std::regex_replace(screen, std::regex("\x1B\\[[0-9;?]*[A-Za-z]"), "");
 }
 
+// A division run of exe with standard error a console and the numbers
+// through a pipe: its wait status, and what the console showed.
+std::pair<int, std::string> DivisionOnAConsole(
+    const Target& target, const std::string& exe,
+    const std::vector<std::string>& environment) {
+  Terminal terminal;
+  Pipe input;
+  const int sources[3] = {input.read(), terminal.slave(), terminal.slave()};
+  pid_t child = StartChild(target.wine, sources, {exe}, environment);
+  input.CloseRead();
+  EXPECT_EQ(write(input.write(), "1 2 0\n", 6), 6);
+  input.CloseWrite();
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {status, Shown(terminal.Screen(1000, 2000))};
+}
+
 TEST(WindowsTest, EveryLetterOfAReportShowsOnAConsole) {
-  // Standard error is a console; the numbers come through a pipe.
   for (const Target& target : kTargets) {
     for (const SavedTranslation& c : SavedTranslations()) {
       TempDir dir;
       std::string exe = CopyOfExe(target, dir.path());
       static_cast<void>(dir.Write("classify.messages", c.file));
-      Terminal terminal;
-      Pipe input;
-      const int sources[3] = {input.read(), terminal.slave(), terminal.slave()};
-      pid_t child = StartChild(target.wine, sources, {exe}, Locale(c.locale));
-      input.CloseRead();
-      ASSERT_EQ(write(input.write(), "1 2 0\n", 6), 6);
-      input.CloseWrite();
-      int status = 0;
-      waitpid(child, &status, 0);
-      std::string shown = Shown(terminal.Screen(1000, 2000));
+      auto [status, shown] = DivisionOnAConsole(target, exe, Locale(c.locale));
+      // The console is a process of Wine's own: in QEMU it now and then
+      // dies before it shows anything (see RunInWine).
+      if (target.wine != kWine && shown.empty()) {
+        std::cout << "note: the console showed nothing in QEMU; run again: "
+                  << target.exe << ": " << c.name << "\n";
+        std::tie(status, shown) =
+            DivisionOnAConsole(target, exe, Locale(c.locale));
+      }
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
       EXPECT_NE(shown.find("Exception EDivByZero in module classify.exe at "),
                 std::string::npos)

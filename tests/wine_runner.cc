@@ -102,9 +102,14 @@ std::vector<std::string> Locale(const std::string& name) {
 
 ChildResult RunInWine(const Target& target, const ChildOptions& options) {
   ChildResult result = RunChild(target.wine, options);
-  if (target.wine != kWine && result.exit_code == 139 && result.out.empty()) {
-    std::cout << "note: Wine died inside QEMU (139); run again: "
-              << options.arguments.back() << "\n";
+  bool ended_as_the_program_ends =
+      result.exit_code == 0 || result.exit_code == 1;
+  if (target.wine != kWine && !ended_as_the_program_ends && !result.timed_out &&
+      result.out.empty()) {
+    std::cout << "note: Wine failed inside QEMU (exit code " << result.exit_code
+              << ", signal " << result.signal
+              << "); run again: " << options.arguments.back() << "\n"
+              << result.err;
     result = RunChild(target.wine, options);
   }
   return result;

@@ -54,10 +54,12 @@ inline const std::string kKits[] = {kWine32, kWineArm64};
 std::vector<std::string> Locale(const std::string& name);
 
 // Runs what the options name under the target's Wine. Wine in QEMU now and
-// then dies of a fault of its own, inside the emulator, before the program
-// has written anything: QEMU then ends with 139 (signal 11). A fault of the
-// program's is a Windows exception, which Wine reports otherwise. Such a run
-// is made once more, and said so.
+// then fails of itself, inside the emulator, before the program has written
+// anything: QEMU ends with 139 (signal 11), or a process Wine starts for
+// the run (the launcher's child) dies before it is under way, and the
+// launcher ends with 255. The program itself ends with 0 or 1 only. A run
+// in QEMU that ends otherwise, without output and in time, is made once
+// more, and said so; the second run's end is the one asserted.
 ChildResult RunInWine(const Target& target, const ChildOptions& options);
 
 // Runs the target's executable, or a copy of it at exe.

@@ -8,7 +8,8 @@
 // names: input-null, input-invalid (INVALID_HANDLE_VALUE), input-nul (the
 // NUL device), output-null, output-invalid, output-nul, error-null, all-null,
 // or detached (no handles at all and no console). The launcher waits for the
-// child and ends with its exit code, or with 255 when it could not start it.
+// child and ends with its exit code, or with 255 when it could not start it
+// (saying why on its standard error).
 // Built like the program: kernel32 alone, no C runtime.
 #include <windows.h>
 
@@ -40,6 +41,26 @@ HANDLE NulDevice() {
   return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                      OPEN_EXISTING, 0, nullptr);
+}
+
+// Ends the launcher with 255 when it could not start the program, saying
+// why on its own standard error: "launcher: CreateProcessW failed: N".
+[[noreturn]] void NotStarted() {
+  static const char kPrefix[] = "launcher: CreateProcessW failed: ";
+  char line[sizeof kPrefix + 12];
+  DWORD length = 0;
+  for (; kPrefix[length] != '\0'; ++length) line[length] = kPrefix[length];
+  char digits[10];
+  int count = 0;
+  for (DWORD code = GetLastError(); count == 0 || code != 0; code /= 10) {
+    digits[count++] = static_cast<char>('0' + code % 10);
+  }
+  while (count > 0) line[length++] = digits[--count];
+  line[length++] = '\r';
+  line[length++] = '\n';
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, length, &written, nullptr);
+  ExitProcess(255);
 }
 
 }  // namespace
@@ -91,7 +112,7 @@ CLASSIFY_ENTRY_POINT LauncherEntry() {
   PROCESS_INFORMATION process = {};
   if (CreateProcessW(nullptr, line, nullptr, nullptr, TRUE, flags, nullptr,
                      L"C:\\", &startup, &process) == 0) {
-    ExitProcess(255);
+    NotStarted();
   }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exit_code = 255;
