@@ -13,7 +13,10 @@
 // Built like the program: kernel32 alone, no C runtime.
 #include <windows.h>
 
+#include <cstdint>
+
 #include "platform/win32/entry_point.h"
+#include "text/decimal.h"
 
 namespace {
 
@@ -47,15 +50,15 @@ HANDLE NulDevice() {
 // why on its own standard error: "launcher: CreateProcessW failed: N".
 [[noreturn]] void NotStarted() {
   static const char kPrefix[] = "launcher: CreateProcessW failed: ";
-  char line[sizeof kPrefix + 12];
+  char line[sizeof kPrefix + sizeof(classify::DecimalText::bytes) + 2];
   DWORD length = 0;
   for (; kPrefix[length] != '\0'; ++length) line[length] = kPrefix[length];
-  char digits[10];
-  int count = 0;
-  for (DWORD code = GetLastError(); count == 0 || code != 0; code /= 10) {
-    digits[count++] = static_cast<char>('0' + code % 10);
+  // Error codes are small: none reaches the sign bit.
+  classify::DecimalText code =
+      classify::FormatDecimal(static_cast<std::int32_t>(GetLastError()));
+  for (std::uint32_t i = 0; i < code.length; ++i) {
+    line[length++] = code.bytes[i];
   }
-  while (count > 0) line[length++] = digits[--count];
   line[length++] = '\r';
   line[length++] = '\n';
   DWORD written = 0;
