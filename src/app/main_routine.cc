@@ -14,13 +14,16 @@ namespace {
 constexpr char kSquare[] = "Kvadratna";
 constexpr char kOblong[] = "pryamokutna";
 
+// The sanitizers must not report a zero divisor before the processor does.
+#define CLASSIFY_UNSANITIZED_DIVISION \
+  __attribute__((no_sanitize("integer-divide-by-zero")))
+
 // Divides in the processor, so that a zero divisor faults there and is
 // reported at this instruction: a real call, which no optimisation folds
-// into its caller or clones. The sanitizers must not report it first.
-CLASSIFY_REAL_CALL __attribute__((no_sanitize("integer-divide-by-zero")))
-std::int32_t
-Quotient([[maybe_unused]] Process& process, std::int32_t dividend,
-         std::int32_t divisor) {
+// into its caller or clones.
+CLASSIFY_REAL_CALL CLASSIFY_UNSANITIZED_DIVISION std::int32_t Quotient(
+    [[maybe_unused]] Process& process, std::int32_t dividend,
+    std::int32_t divisor) {
   // Hide the divisor from the optimiser: it may assume nothing about it.
   asm volatile("" : "+r"(divisor));
 #if !defined(__i386__) && !defined(__x86_64__)
