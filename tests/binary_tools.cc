@@ -68,32 +68,27 @@ std::uint64_t ImageBase(const std::string& path) {
 
 // The bytes a line of a disassembly takes from the stack for a frame, if it
 // makes one: x86 subtracts from esp or rsp (in hexadecimal as GNU objdump
-// writes it, in decimal as LLVM's does); 64-bit ARM subtracts from sp (in
-// pages when it says "lsl #12") or stores a pair below it; 32-bit ARM
-// subtracts from sp; RISC-V adds a negative number to sp; IBM Z moves r15
-// down; POWER stores r1 below itself.
+// and LLVM's from 19 on write it, in decimal as earlier LLVM ones do); 64-bit
+// ARM subtracts from sp (in pages when it says "lsl #12") or stores a pair
+// below it; 32-bit ARM subtracts from sp; RISC-V adds a negative number to
+// sp; IBM Z moves r15 down; POWER stores r1 below itself. Each form takes its
+// number as the tool writes it, hexadecimal after "0x".
 std::uint64_t FrameSize(const std::string& line) {
-  struct Form {
-    std::regex pattern;
-    int base;
-  };
-  static const Form kForms[] = {
-      {std::regex(R"(sub\s+\$0x([0-9a-f]+),%[er]sp)"), 16},
-      {std::regex(R"(sub[lq]\s+\$(\d+), %[er]sp)"), 10},  // LLVM's objdump
-      {std::regex(R"(sub\s+sp, sp, #0x([0-9a-f]+)(, lsl #12)?)"), 16},
-      {std::regex(R"(stp\s+\w+, \w+, \[sp, #-(\d+)\]!)"), 10},
-      {std::regex(R"(sub(?:\.w|w)?\s+sp, (?:sp, )?#(\d+))"), 10},
-      {std::regex(R"(addi?\s+sp,sp,-(\d+))"), 10},
-      {std::regex(R"((?:lay\s+%r15,-(\d+)\(%r15\))|(?:aghi\s+%r15,-(\d+)))"),
-       10},
-      {std::regex(R"(stdu\s+r1,-(\d+)\(r1\))"), 10},
+  static const std::regex kForms[] = {
+      std::regex(R"(sub\s+\$(0x[0-9a-f]+),%[er]sp)"),
+      std::regex(R"(sub[lq]\s+\$(0x[0-9a-f]+|\d+), %[er]sp)"),  // LLVM's
+      std::regex(R"(sub\s+sp, sp, #(0x[0-9a-f]+)(, lsl #12)?)"),
+      std::regex(R"(stp\s+\w+, \w+, \[sp, #-(\d+)\]!)"),
+      std::regex(R"(sub(?:\.w|w)?\s+sp, (?:sp, )?#(\d+))"),
+      std::regex(R"(addi?\s+sp,sp,-(\d+))"),
+      std::regex(R"((?:lay|aghi)\s+%r15,-(\d+)(?:\(%r15\))?)"),
+      std::regex(R"(stdu\s+r1,-(\d+)\(r1\))"),
   };
   std::smatch match;
-  for (const Form& form : kForms) {
-    if (!std::regex_search(line, match, form.pattern)) continue;
-    std::string digits = match[1].matched ? match[1].str() : match[2].str();
-    std::uint64_t size = std::stoull(digits, nullptr, form.base);
-    if (form.base == 16 && match[2].matched) size <<= 12;
+  for (const std::regex& form : kForms) {
+    if (!std::regex_search(line, match, form)) continue;
+    std::uint64_t size = std::stoull(match[1].str(), nullptr, 0);
+    if (match.size() > 2 && match[2].matched) size <<= 12;
     return size;
   }
   return 0;

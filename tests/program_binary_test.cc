@@ -64,6 +64,33 @@ TEST(ProgramTest, NoFunctionOfOursNeedsMuchStack) {
   EXPECT_GT(frames, 0);
 }
 
+TEST(ProgramTest, ReadsAFrameAsEachDisassemblerWritesIt) {
+  // The test above reads one tool of one release; these are the lines every
+  // supported one writes, so that a form none of them matches is seen here.
+  struct Case {
+    const char* line;
+    std::uint64_t size;
+  };
+  const Case cases[] = {
+      {"  401000:\tsub    $0x418,%rsp", 1048},          // GNU, x86-64
+      {"  401000:\tsub    $0x1c,%esp", 28},             // GNU, 32-bit x86
+      {"  401000: \tsubq\t$1048, %rsp", 1048},          // LLVM 14
+      {"  401000: \tsubq\t$0x418, %rsp", 1048},         // LLVM 19
+      {"  401000: \tsubl\t$0x1c, %esp", 28},            // LLVM 19, 32-bit
+      {"  400100:\tsub\tsp, sp, #0x1, lsl #12", 4096},  // 64-bit ARM
+      {"  400100:\tstp\tx29, x30, [sp, #-48]!", 48},
+      {"  10100:\tsub\tsp, #12", 12},  // 32-bit ARM, Thumb
+      {"  10100:\tsub.w\tsp, sp, #1040", 1040},
+      {"  10100:\taddi\tsp,sp,-48", 48},     // RISC-V
+      {"  1000100:\taghi\t%r15,-160", 160},  // IBM Z
+      {"  1000100:\tlay\t%r15,-1200(%r15)", 1200},
+      {"  10000100:\tstdu    r1,-64(r1)", 64},  // POWER
+      {"  401000:\tadd    $0x418,%rsp", 0},     // a frame undone
+      {"  401000: \taddq\t$0x418, %rsp", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FrameSize(c.line), c.size) << c.line;
+}
+
 #if CLASSIFY_WITHOUT_C_LIBRARY
 TEST(ProgramTest, NeedsNothingAtStartUpThatIsNotThere) {
   // Without a C library nothing would load an interpreter, set up

@@ -147,7 +147,10 @@ TEST(ProgramTest, MakesNoSystemCallItsWorkDoesNotNeed) {
       continue;
     }
     if (call[1] == "sigaltstack") continue;  // the sanitizers' own
-    sequence.push_back(call[1].str() + "(" + call[2].str());
+    // A C library describes a descriptor's file by fstat or, in older
+    // releases, by newfstatat with an empty path: the same question.
+    std::string name = call[1] == "fstat" ? "newfstatat" : call[1].str();
+    sequence.push_back(name + "(" + call[2].str());
   }
   EXPECT_EQ(sequence, kNormalRunCalls) << calls;
 }
