@@ -41,6 +41,7 @@ namespace classify::platform {
 namespace {
 
 using test::Pipe;
+using test::ReadFile;
 using test::TempDir;
 
 constexpr CodePage kAnsi = CodePage::kAnsi;
@@ -207,15 +208,32 @@ TEST(LinuxPlatformTest, EveryErrnoOfTheTableGivesItsCodeFromEveryCall) {
   }
 }
 
+// Whether a process is asleep in a call that waits: the state letter after
+// the command's closing parenthesis in its /proc stat line.
+bool IsAsleep(pid_t process) {
+  std::string stat = ReadFile("/proc/" + std::to_string(process) + "/stat");
+  std::size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < stat.size() &&
+         stat[name_end + 2] == 'S';
+}
+
 // Interrupts this process with a signal whose handler returns, as an
 // unrelated signal of the program's would: calls fail with EINTR. Another
 // process sends them, not a thread: QEMU's 32-bit x86 user mode runs no
-// second thread.
+// second thread. Each signal is sent while this process waits, and the next
+// only once the handler has run, so that none is lost in a pending one
+// however loaded the machine is.
 class Interrupter {
  public:
   Interrupter() {
     struct sigaction action = {};
-    action.sa_handler = [](int) { ++interruptions; };  // no SA_RESTART
+    action.sa_handler = [](int) {  // no SA_RESTART
+      ++interruptions;
+      char handled = 1;
+      ssize_t ignored = ::write(acknowledgements, &handled, 1);
+      static_cast<void>(ignored);
+    };
+    acknowledgements = handled_.write();
     sigaction(SIGUSR1, &action, &saved_);
   }
   ~Interrupter() {
@@ -225,7 +243,7 @@ class Interrupter {
   Interrupter(const Interrupter&) = delete;
   Interrupter& operator=(const Interrupter&) = delete;
 
-  // Interrupts this process a few times, then writes bytes to descriptor.
+  // Interrupts this process three times, then writes bytes to descriptor.
   void InterruptThenWrite(int descriptor, const std::string& bytes) {
     interruptions = 0;
     pid_t waiting = getpid();
@@ -233,17 +251,23 @@ class Interrupter {
     ASSERT_GE(child_, 0);
     if (child_ != 0) return;
     for (int i = 0; i < 3; ++i) {
-      usleep(50000);
+      // Ten seconds at most for the reader to go to sleep in its call.
+      for (int polls = 0; polls < 10000 && !IsAsleep(waiting); ++polls) {
+        usleep(1000);
+      }
       kill(waiting, SIGUSR1);
+      char handled = 0;
+      if (::read(handled_.read(), &handled, 1) != 1) _exit(1);
     }
-    usleep(50000);
     ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
     _exit(written == static_cast<ssize_t>(bytes.size()) ? 0 : 1);
   }
 
   static inline std::atomic<int> interruptions = 0;
+  static inline int acknowledgements = -1;
 
  private:
+  Pipe handled_;
   struct sigaction saved_ = {};
   pid_t child_ = -1;
 };
