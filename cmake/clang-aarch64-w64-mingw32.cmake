@@ -7,11 +7,20 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ARM64)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_COMPILER_TARGET aarch64-w64-mingw32)
-# Debian's llvm package names no llvm-windres without its version.
-find_program(CMAKE_RC_COMPILER NAMES llvm-windres llvm-windres-14 REQUIRED)
+# The resource compiler of clang's own LLVM: the one the compiler finds
+# beside itself, which Debian puts in the PATH only under a versioned name.
+execute_process(COMMAND clang++ -print-prog-name=llvm-windres
+  OUTPUT_VARIABLE windres OUTPUT_STRIP_TRAILING_WHITESPACE)
+find_program(CMAKE_RC_COMPILER NAMES ${windres} llvm-windres REQUIRED)
 set(CMAKE_RC_FLAGS_INIT
   "--target=aarch64-w64-mingw32 -I /usr/share/mingw-w64/include")
-set(CLASSIFY_MINGW_CXX /usr/lib/gcc/x86_64-w64-mingw32/12-win32/include/c++)
+# The C++ headers of the x64 build's g++, wherever its version puts them.
+execute_process(COMMAND x86_64-w64-mingw32-g++ -print-file-name=include
+  OUTPUT_VARIABLE mingw_gcc_include OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(CLASSIFY_MINGW_CXX ${mingw_gcc_include}/c++)
+if(NOT IS_DIRECTORY ${CLASSIFY_MINGW_CXX})
+  message(FATAL_ERROR "no C++ headers of x86_64-w64-mingw32-g++ found")
+endif()
 set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem ${CLASSIFY_MINGW_CXX} \
 -isystem ${CLASSIFY_MINGW_CXX}/x86_64-w64-mingw32 \
 -isystem /usr/share/mingw-w64/include")

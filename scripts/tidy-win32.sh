@@ -9,8 +9,7 @@ cd "$(dirname "$0")/.."
 for target in x86_64 i686 aarch64; do
   headers=$target
   [[ $target == aarch64 ]] && headers=x86_64
-  gcc_dir=$(ls -d /usr/lib/gcc/$headers-w64-mingw32/*-win32 | head -1)
-  cxx=$gcc_dir/include/c++
+  cxx=$($headers-w64-mingw32-g++ -print-file-name=include)/c++
   # shellcheck disable=SC2086
   clang-tidy -quiet src/platform/win32/platform_win32.cc \
     src/platform/win32/entry_win32.cc -- \
