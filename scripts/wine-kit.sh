@@ -7,10 +7,13 @@
 #   bash scripts/wine-kit.sh i386|arm64 DIR
 #   then   DIR/run PROGRAM.exe [ARGUMENT...]   and   DIR/server -p|-k|-w
 #
-# Nothing is installed system-wide beyond QEMU, the architecture (for
-# downloading) and, for i386, the mingw zlib: Debian's Wine for another
-# architecture would pull in some 200 packages and replace amd64 ones, so its
-# packages are only unpacked here.
+# Nothing is installed system-wide beyond QEMU and, for i386, the mingw zlib:
+# Debian's Wine for another architecture would pull in some 200 packages and
+# replace amd64 ones, so its packages are only unpacked here. They come from
+# one named Debian release whatever the host runs, through an apt
+# configuration of the kit's own (its sources, architectures, lists and
+# cache in DIR/apt), so the kit is the same on every host and the host's
+# dpkg and apt settings are left as they were.
 set -euo pipefail
 # The caller's Wine settings change nothing: every Wine variable is cleared,
 # and those the kit relies on are set below.
@@ -30,14 +33,16 @@ fail() {
 [[ -x $dir/run ]] && exit 0
 
 # What each kit is made of: its emulator, Wine's loader, the packages, and
-# what else the host needs to make it.
+# what else the host needs to make it. The 32-bit Wine talks to a server of
+# its own release, the 64-bit x86 one, which runs here as it is.
 case $arch in
   i386)
     qemu=qemu-i386-static
     loader=wine
     libraries=$root/usr/lib/i386-linux-gnu
-    packages=(wine32 wine32-preloader libwine libc6 libgcc-s1 libfreetype6
-      libpng16-16 zlib1g libbrotli1)
+    packages=(wine32:i386 wine32-preloader:i386 libwine:i386 libc6:i386
+      libgcc-s1:i386 libfreetype6:i386 libpng16-16:i386 zlib1g:i386
+      libbrotli1:i386 wine64:amd64)
     host_packages=(libz-mingw-w64 gcc)
     ;;
   arm64)
@@ -46,6 +51,7 @@ case $arch in
     libraries=$root/usr/lib/aarch64-linux-gnu
     packages=(wine64 wine64-preloader libwine libc6 libgcc-s1 libunwind8
       liblzma5 libfreetype6 libpng16-16 zlib1g libbrotli1)
+    packages=("${packages[@]/%/:arm64}")
     host_packages=()
     ;;
   *) fail "$usage" ;;
@@ -55,18 +61,32 @@ esac
 # so whatever Wine starts must be pointed at QEMU explicitly (below).
 bash "$here/scripts/ensure-packages.sh" qemu-user-static "${host_packages[@]}" ||
   fail "could not install QEMU ${host_packages[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-  dpkg --add-architecture "$arch" && apt-get update -qq ||
-    fail "could not add the $arch architecture"
-fi
+
+# The release the Wines come from: the one whose Wine boots in QEMU's user
+# mode (the next one's ARM Wine dies there at every boot).
+suite=bookworm
+mirror=${CLASSIFY_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+apt_dir=$dir/apt
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
+  "$mirror $suite main" >"$apt_dir/sources.list"
+: >"$apt_dir/status"
+kit_apt() {
+  timeout 600 apt-get -q -o Dir::Etc::SourceList="$apt_dir/sources.list" \
+    -o Dir::Etc::SourceParts=/nonexistent -o Dir::Etc::Preferences=/dev/null \
+    -o Dir::Etc::PreferencesParts=/nonexistent -o Dir::State="$apt_dir" \
+    -o Dir::State::Lists="$apt_dir/lists" -o Dir::State::status="$apt_dir/status" \
+    -o Dir::Cache="$apt_dir/cache" -o APT::Architecture=amd64 \
+    -o APT::Architectures="amd64,$arch" -o APT::Sandbox::User=root "$@"
+}
 
 # Wine's loader and what it loads, unpacked into a root of its own.
 mkdir -p "$dir/debs" "$root"
 download() {
-  (cd "$dir/debs" && timeout 600 apt-get download -q "${packages[@]/%/:$arch}" >/dev/null 2>&1)
+  (cd "$dir/debs" && kit_apt download "${packages[@]}" >/dev/null 2>&1)
 }
-download || { timeout 600 apt-get update -qq && download; } ||
-  fail "could not download the Wine packages"
+{ kit_apt update -qq >/dev/null && download; } ||
+  fail "could not download the Wine packages from $mirror $suite"
 for deb in "$dir"/debs/*.deb; do dpkg-deb -x "$deb" "$root"; done
 
 # An empty cache, so that the loader finds its libraries in this root rather
@@ -105,19 +125,19 @@ exec $qemu -L '$root' $preload '$root/usr/lib/wine/$loader-preloader.static' "\$
 PRELOADER
 chmod +x "$preloader"
 
-# The server. The host's serves 32-bit x86 processes as well; an ARM one it
-# refuses, so that kit has its own, in QEMU, where Wine starts it: beside
-# its loader, as "wineserver".
+# The server, of the kit's release, where Wine starts it: beside its loader,
+# as "wineserver". The 64-bit x86 one runs here as it is and serves 32-bit
+# x86 processes as well; an ARM one runs in QEMU.
 export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINELOADERNOEXEC=1
-server=/usr/lib/wine/wineserver64
-if [[ $arch == arm64 ]]; then
-  server=$root/usr/lib/wine/wineserver
-  cat >"$server" <<SERVER
+server=$root/usr/lib/wine/wineserver
+server_emulator=
+[[ $arch == arm64 ]] && server_emulator="$qemu -L '$root'"
+rm -f "$server"
+cat >"$server" <<SERVER
 #!/bin/sh
-exec $qemu -L '$root' '$root/usr/lib/wine/wineserver64' "\$@"
+exec $server_emulator '$root/usr/lib/wine/wineserver64' "\$@"
 SERVER
-  chmod +x "$server"
-fi
+chmod +x "$server"
 # What the kit's scripts run first: the caller's Wine variables cleared, but
 # for a run's own traces and overrides.
 clear_wine='for variable in $(env | sed -n "s/^\(WINE[A-Za-z0-9_]*\)=.*/\1/p"); do
