@@ -27,7 +27,8 @@ struct Outcome {
 // The standard handles and flags a Windows parent may hand the program (the
 // launcher's states, see tests/win32/launcher.cc), each with a normal run, a
 // bad number and a zero divisor. GetStdHandle gives a null handle or
-// INVALID_HANDLE_VALUE as it was handed over: a null one is a handle that
+// INVALID_HANDLE_VALUE as it was handed over (but see
+// GivesInvalidInputAsNull): a null one is a handle that
 // fails (code 6 on a read), INVALID_HANDLE_VALUE is no handle at all (104
 // for input, 105 for output), the NUL device reads as empty (three zeros)
 // and takes every write.
@@ -60,17 +61,38 @@ const HandedState kHandedStates[] = {
     {"detached", kSilentFailure, kSilentFailure, kSilentFailure},
 };
 
+// What the launcher's child is given as standard input when it is handed
+// INVALID_HANDLE_VALUE: that value, or (from Wine 10 on) a null handle in its
+// place, which the program then reads as any null handle. The launcher asks
+// itself.
+bool GivesInvalidInputAsNull(const Target& target,
+                             const std::string& launcher) {
+  ChildOptions options;
+  options.arguments = {launcher, "input-invalid", WindowsPath(launcher),
+                       "input-handle"};
+  options.timeout_seconds = 60;
+  ChildResult given = RunInWine(target, options);
+  EXPECT_TRUE(given.exit_code == 0 || given.exit_code == 1)
+      << target.exe << ": " << given.exit_code << given.err;
+  return given.exit_code == 1;
+}
+
 TEST(WindowsTest, RunsTheSameWhateverAWindowsParentHandsIt) {
   for (const Target& target : kTargets) {
     std::string launcher =
         (std::filesystem::path(target.exe).parent_path() / "launcher.exe")
             .string();
+    bool invalid_input_as_null = GivesInvalidInputAsNull(target, launcher);
     for (const HandedState& handed : kHandedStates) {
       const std::pair<const char*, const Outcome*> runs[] = {
           {"3 5 2\r\n\r\n", &handed.normal},
           {"x 5 2\r\n\r\n", &handed.bad_number},
           {"1 2 0\r\n\r\n", &handed.zero_divisor}};
-      for (const auto& [input, expected] : runs) {
+      for (auto [input, expected] : runs) {
+        if (invalid_input_as_null &&
+            std::string(handed.state) == "input-invalid") {
+          expected = &kReadFails;
+        }
         ChildOptions options;
         options.input = input;
         options.arguments = {launcher, handed.state, WindowsPath(target.exe)};

@@ -9,7 +9,9 @@
 // NUL device), output-null, output-invalid, output-nul, error-null, all-null,
 // or detached (no handles at all and no console). The launcher waits for the
 // child and ends with its exit code, or with 255 when it could not start it
-// (saying why on its standard error).
+// (saying why on its standard error). As its own child, with the one word
+// input-handle, it tells by its exit code what it was handed as standard
+// input: 0 for INVALID_HANDLE_VALUE, 1 for a null handle, 2 for another.
 // Built like the program: kernel32 alone, no C runtime.
 #include <windows.h>
 
@@ -72,6 +74,10 @@ extern "C" void LauncherEntry();
 
 CLASSIFY_ENTRY_POINT LauncherEntry() {
   const wchar_t* state = SkipArgument(GetCommandLineW());
+  if (IsArgument(state, L"input-handle")) {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    ExitProcess(input == INVALID_HANDLE_VALUE ? 0 : input == nullptr ? 1 : 2);
+  }
   const wchar_t* child = SkipArgument(state);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
