@@ -78,12 +78,15 @@ TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
     std::set<std::string> libraries;
     std::set<std::string> functions;
     std::smatch name;
+    // An import's line: its address, then its hint in decimal or (as newer
+    // binutils write it) its ordinal or "<none>" and its hint in hexadecimal,
+    // then its name.
+    std::regex import(
+        R"(\s+(?:[0-9a-f]+\s+)?(?:<none>\s+[0-9a-f]+|\d+)\s+(\w+))");
     for (std::string line; std::getline(lines, line);) {
       if (std::regex_search(line, name, std::regex(R"(DLL Name: (\S+))"))) {
         libraries.insert(name[1]);
-      } else if (std::regex_match(
-                     line, name,
-                     std::regex(R"(\s+(?:[0-9a-f]+\s+)?\d+\s+(\w+))"))) {
+      } else if (std::regex_match(line, name, import)) {
         functions.insert(name[1]);
       }
     }
