@@ -34,6 +34,13 @@ class WineEnvironment : public ::testing::Environment {
       }
     }
     for (const std::string& name : callers) unsetenv(name.c_str());
+    // Nor does the caller's desktop: no display to open, and a runtime
+    // folder of the batch's own, where Wine's display drivers find nothing
+    // to connect to (with none at all, a newer Wine says so on the console).
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    runtime_ = std::make_unique<TempDir>();
+    setenv("XDG_RUNTIME_DIR", runtime_->path().c_str(), 1);
     prefix_ = std::make_unique<TempDir>();
     setenv("WINEPREFIX", prefix_->path().c_str(), 1);
     setenv("WINEDEBUG", "-all", 1);
@@ -90,6 +97,7 @@ class WineEnvironment : public ::testing::Environment {
     return servers;
   }
 
+  std::unique_ptr<TempDir> runtime_;
   std::unique_ptr<TempDir> prefix_;
   std::unique_ptr<TempDir> locales_;
 };
