@@ -5,8 +5,16 @@ cd "$(dirname "$0")/.."
 # Every file the builds stamp carries the commit's time.
 source scripts/release-stamp.sh
 
+# The host's package architectures and sources, which the tests must leave
+# as they found them (the Wine kits fetch their packages on their own).
+host_packaging() {
+  dpkg --print-foreign-architectures
+  cat /etc/apt/sources.list /etc/apt/sources.list.d/* 2>/dev/null || true
+}
+host_packaging_before=$(host_packaging)
+
 bash scripts/ensure-packages.sh cmake g++ clang clang-format clang-tidy \
-  libgtest-dev libclang-rt-14-dev valgrind strace binutils \
+  libgtest-dev libclang-rt-dev valgrind strace binutils \
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 man-db dpkg-dev mandoc \
   groff-base gdb lintian locales googletest qemu-user-static lld llvm \
   g++-aarch64-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf \
@@ -99,5 +107,8 @@ cmake -S . -B build/tidy-linux -DCMAKE_CXX_COMPILER=clang++ -DCLASSIFY_TESTS=OFF
   clang-tidy -quiet -p build/windows tests/wine_runner.cc tests/windows_*_test.cc &&
   bash scripts/tidy-win32.sh; } >build/clang-tidy.log 2>&1 ||
   { grep -E 'error|warning:' build/clang-tidy.log >&2; exit 1; }
+
+step "the host's package architectures and sources are as they were"
+diff <(echo "$host_packaging_before") <(host_packaging) >&2
 
 step "all checks passed"
