@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Runs the README's two Quick start commands as a new user meets them: in a
+# fresh minimal Debian RELEASE (bookworm, trixie, ...) made from Debian's
+# archive, with this tree's last commit cloned into it. As root:
+#
+#   bash scripts/test-on-debian.sh RELEASE
+#
+# The root is made in build/debian-RELEASE, inside mount and process
+# namespaces of this script's own, so that nothing it mounts or starts
+# outlives it; the root is removed at the end.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+release=${1:?usage: test-on-debian.sh RELEASE}
+mirror=${CLASSIFY_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+root=$here/build/debian-$release
+
+bash "$here/scripts/ensure-packages.sh" debootstrap git
+rm -rf "$root"
+mkdir -p "$root"
+trap 'rm -rf "$root"' EXIT
+
+# The README's commands: the first two shell blocks of its Quick start.
+commands=$(sed -n '/^## Quick start/,/^## /p' "$here/README.md" |
+  sed -n '/^```sh$/,/^```$/{/^```/d;p}')
+build_and_run=$(sed -n 1p <<<"$commands")
+test_all=$(sed -n 2p <<<"$commands")
+[[ -n $build_and_run && -n $test_all ]] ||
+  { echo "test-on-debian.sh: no two commands in the README's Quick start" >&2; exit 1; }
+
+# Everything below runs in the namespaces; the last line there is the
+# program's answer to the first command.
+unshare --mount --pid --fork --propagation private bash -s -- \
+  "$root" "$release" "$mirror" "$here" "$build_and_run" "$test_all" <<'INSIDE'
+set -euo pipefail
+root=$1 release=$2 mirror=$3 tree=$4 build_and_run=$5 test_all=$6
+started=$SECONDS
+echo "== $release: a minimal root from $mirror"
+debootstrap --variant=minbase --include=git,ca-certificates "$release" \
+  "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
+  { tail -20 "$root.debootstrap.log" >&2; exit 1; }
+rm -f "$root.debootstrap.log"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The root a mount of its own, as a machine's is: the tests make mount
+# namespaces there.
+mount --bind "$root" "$root"
+mount -t proc proc "$root/proc"
+mount -t sysfs sysfs "$root/sys"
+mount --rbind /dev "$root/dev"
+mount -t tmpfs tmpfs "$root/tmp"
+mkdir -p "$root/source"
+mount --bind -o ro "$tree" "$root/source"
+echo "== $release: root made in $((SECONDS - started)) s"
+
+# As a new user: root's login shell, a clone of the last commit, nothing
+# else of this machine's environment.
+in_root() {
+  chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    bash -c "cd /root/classify && $1"
+}
+chroot "$root" git clone -q /source /root/classify
+
+started=$SECONDS
+echo "== $release: $build_and_run"
+answer=$(printf '3 5 2\n\n' | in_root "$build_and_run" | tail -1)
+[[ $answer == $'2Kvadratna\r' ]] ||
+  { echo "test-on-debian.sh: the program answered '$answer'" >&2; exit 1; }
+echo "== $release: built and answered in $((SECONDS - started)) s"
+
+started=$SECONDS
+echo "== $release: $test_all"
+in_root "$test_all </dev/null"
+echo "== $release: all tests passed in $((SECONDS - started)) s"
+INSIDE
