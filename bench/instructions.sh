@@ -26,9 +26,15 @@ run() {  # qemu, program, QEMU's own options...
     <"$out/input" >"$out/output"
 }
 
-# One "Trace" line for each instruction executed, when each block holds one.
+# One "Trace" line for each instruction executed, when each block holds one:
+# -one-insn-per-tb from QEMU 8.1 on, -singlestep before (QEMU 10 no longer
+# takes that name).
+one_instruction_a_block=-singlestep
+if [[ $(/usr/bin/qemu-x86_64-static -h) == *-one-insn-per-tb* ]]; then
+  one_instruction_a_block=-one-insn-per-tb
+fi
 instructions() {  # qemu, program
-  run "$1" "$2" -singlestep -d nochain,exec -D "$out/trace"
+  run "$1" "$2" "$one_instruction_a_block" -d nochain,exec -D "$out/trace"
   grep -c '^Trace' "$out/trace"
 }
 
