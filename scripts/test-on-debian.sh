@@ -51,18 +51,30 @@ mkdir -p "$root/source"
 mount --bind -o ro "$tree" "$root/source"
 echo "== $release: root made in $((SECONDS - started)) s"
 
-# As a new user: root's login shell, a clone of the last commit, nothing
-# else of this machine's environment.
+# As a new user: root's shell in a clone of the last commit, nothing else of
+# this machine's environment, and no one to answer a package's questions.
 in_root() {
   chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
+    DEBIAN_FRONTEND=noninteractive \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash -c "cd /root/classify && $1"
 }
 chroot "$root" git clone -q /source /root/classify
 
+# The numbers are typed once the program is there, as a user would: nothing
+# before it may read them. A build that fails makes no program: an hour at
+# most.
+type_numbers() {
+  for ((waited = 0; waited < 3600; waited++)); do
+    [[ -x $root/root/classify/build/release/classify ]] && break
+    sleep 1
+  done
+  sleep 1
+  printf '3 5 2\n\n'
+}
 started=$SECONDS
 echo "== $release: $build_and_run"
-answer=$(printf '3 5 2\n\n' | in_root "$build_and_run" | tail -1)
+answer=$(type_numbers | in_root "$build_and_run" | tail -1)
 [[ $answer == $'2Kvadratna\r' ]] ||
   { echo "test-on-debian.sh: the program answered '$answer'" >&2; exit 1; }
 echo "== $release: built and answered in $((SECONDS - started)) s"
