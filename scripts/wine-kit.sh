@@ -62,8 +62,8 @@ esac
 bash "$here/scripts/ensure-packages.sh" qemu-user-static "${host_packages[@]}" ||
   fail "could not install QEMU ${host_packages[*]}"
 
-# The release the Wines come from: the one whose Wine boots in QEMU's user
-# mode (the next one's ARM Wine dies there at every boot).
+# The release the Wines come from: Debian 12's boots in QEMU's user mode,
+# where Debian 13's ARM Wine dies at every boot.
 suite=bookworm
 mirror=${CLASSIFY_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 apt_dir=$dir/apt
