@@ -39,9 +39,11 @@ step "format"
 # shellcheck disable=SC2086
 clang-format --dry-run -Werror $sources
 
+# With the tests asked for: a build configured before GoogleTest was there
+# (the Quick start's) would otherwise keep building none.
 for preset in release clang sanitize; do
   step "build and test: $preset"
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" -DCLASSIFY_TESTS=ON >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)"
   ctest --preset "$preset" -j "$(nproc)"
 done
