@@ -17,7 +17,6 @@ root=$here/build/debian-$release
 bash "$here/scripts/ensure-packages.sh" debootstrap git
 rm -rf "$root"
 mkdir -p "$root"
-trap 'rm -rf "$root"' EXIT
 
 # The README's commands: the first two shell blocks of its Quick start.
 commands=$(sed -n '/^## Quick start/,/^## /p' "$here/README.md" |
@@ -27,10 +26,17 @@ test_all=$(sed -n 2p <<<"$commands")
 [[ -n $build_and_run && -n $test_all ]] ||
   { echo "test-on-debian.sh: no two commands in the README's Quick start" >&2; exit 1; }
 
-# Everything below runs in the namespaces; the last line there is the
-# program's answer to the first command.
-unshare --mount --pid --fork --propagation private bash -s -- \
-  "$root" "$release" "$mirror" "$here" "$build_and_run" "$test_all" <<'INSIDE'
+# Everything below runs in the namespaces. Whatever ends this script ends
+# them first, with every process in them, and only then is the root removed.
+inside=
+finish() {
+  [[ -n $inside ]] && kill "$inside" 2>/dev/null && wait "$inside"
+  rm -rf "$root"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+unshare --mount --pid --fork --kill-child --propagation private bash -s -- \
+  "$root" "$release" "$mirror" "$here" "$build_and_run" "$test_all" <<'INSIDE' &
 set -euo pipefail
 root=$1 release=$2 mirror=$3 tree=$4 build_and_run=$5 test_all=$6
 started=$SECONDS
@@ -84,3 +90,5 @@ echo "== $release: $test_all"
 in_root "$test_all </dev/null"
 echo "== $release: all tests passed in $((SECONDS - started)) s"
 INSIDE
+inside=$!
+wait "$inside"
