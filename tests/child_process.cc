@@ -180,10 +180,11 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
   }
 
   std::size_t written = 0;
-  if (to_input >= 0 && options.input.empty()) {
-    input->CloseWrite();
+  auto close_input = [&] {
+    if (input) input->CloseWrite();
     to_input = -1;
-  }
+  };
+  if (to_input >= 0 && options.input.empty()) close_input();
   auto deadline = std::chrono::steady_clock::now() +
                   std::chrono::seconds(options.timeout_seconds);
   while (to_input >= 0 || from_output >= 0 || from_error >= 0) {
@@ -203,10 +204,7 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
       ssize_t put = write(to_input, options.input.data() + written,
                           options.input.size() - written);
       if (put > 0) written += static_cast<std::size_t>(put);
-      if (put < 0 || written == options.input.size()) {
-        input->CloseWrite();
-        to_input = -1;
-      }
+      if (put < 0 || written == options.input.size()) close_input();
     }
     int* readers[2] = {&from_output, &from_error};
     std::string* sinks[2] = {&result.out, &result.err};

@@ -70,8 +70,8 @@ class MainRoutineTest : public ::testing::Test {
   static std::vector<std::string> Traffic() {
     std::vector<std::string> traffic;
     for (const std::string& call : state.calls) {
-      if (call.rfind("Read(", 0) == 0 || call.rfind("Write(", 0) == 0 ||
-          call.rfind("End(", 0) == 0) {
+      if (call.starts_with("Read(") || call.starts_with("Write(") ||
+          call.starts_with("End(")) {
         traffic.push_back(call);
       }
     }

@@ -346,7 +346,7 @@ TEST(MessageFileTest, ReportKeepsTheCodePageOfItsMessages) {
     EXPECT_EQ(state.conversions, c.conversions) << c.name;
     std::string console_write;
     for (const std::string& call : state.calls) {
-      if (call.rfind("WriteConsole(err,", 0) == 0) {
+      if (call.starts_with("WriteConsole(err,")) {
         console_write = call.substr(17, 4);
       }
     }

@@ -109,6 +109,7 @@ TEST_F(OutputTest, ConsoleGetsEachStatementAtItsEndAndFileOrPipeAtAFlush) {
   };
   auto writes = [&] {
     std::vector<std::string> bytes;
+    bytes.reserve(state.writes.size());
     for (const fake::WriteCall& write : state.writes)
       bytes.push_back(write.bytes);
     return bytes;

@@ -114,6 +114,10 @@ TEST(ProgramTest, PipeGetsAllOutputAtExitOnly) {
 // gets the bytes, and then its next read fails.
 int ResetConnectionAfter(const std::string& bytes) {
   int listener = socket(AF_INET, SOCK_STREAM, 0);
+  if (listener < 0) {
+    ADD_FAILURE() << "no socket: " << errno;
+    return -1;
+  }
   sockaddr_in address = {};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

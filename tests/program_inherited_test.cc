@@ -111,7 +111,9 @@ TEST(ProgramTest, RunsTheSameWhateverStateItInherits) {
   struct State {
     const char* name;
     std::function<void()> prepare = nullptr;
-    std::string output_before{};         // already in standard output
+    // Already in standard output. The braces keep g++ from warning of a
+    // member left out of a row.
+    std::string output_before{};  // NOLINT(readability-redundant-member-init)
     const char* not_emulated = nullptr;  // why QEMU cannot show it
     Stream out = Stream::kPipe;
     bool without_arguments = false;

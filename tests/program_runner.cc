@@ -60,7 +60,7 @@ void WaitingProgram::WaitUntilItReads() const {
   std::string path = "/proc/" + std::to_string(child_) + "/syscall";
   auto reads = [&] {
     std::string now = ReadFile(path);
-    return now.rfind("0 0x0,", 0) == 0 || now.rfind("3 0x0,", 0) == 0;
+    return now.starts_with("0 0x0,") || now.starts_with("3 0x0,");
   };
   for (int i = 0; i < 500 && !reads(); ++i) usleep(10000);
 }

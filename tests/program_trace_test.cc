@@ -259,7 +259,7 @@ TEST(ProgramTest, ADebuggerFollowsTheDivisionFaultBackToTheStart) {
                                              "_start"};
   std::size_t next = 0;
   for (const std::string& name : frames) {
-    if (next < expected.size() && name.rfind(expected[next], 0) == 0) ++next;
+    if (next < expected.size() && name.starts_with(expected[next])) ++next;
   }
   EXPECT_EQ(next, expected.size()) << trace;
   ASSERT_FALSE(frames.empty());

@@ -29,7 +29,7 @@ class WineEnvironment : public ::testing::Environment {
     std::vector<std::string> callers;
     for (char** variable = environ; *variable != nullptr; ++variable) {
       std::string entry = *variable;
-      if (entry.rfind("WINE", 0) == 0) {
+      if (entry.starts_with("WINE")) {
         callers.push_back(entry.substr(0, entry.find('=')));
       }
     }

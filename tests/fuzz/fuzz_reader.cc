@@ -67,7 +67,7 @@ class ReferenceReader {
     }
     int base = 10;
     for (const char* prefix : {"0x", "0X", "$", "x", "X"}) {
-      if (rest.rfind(prefix, 0) == 0) {
+      if (rest.starts_with(prefix)) {
         base = 16;
         rest = rest.substr(std::string(prefix).size());
         break;
