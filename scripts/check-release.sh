@@ -10,7 +10,10 @@ source scripts/release-stamp.sh
 source scripts/linux-targets.sh
 files=build/release-files
 (cd "$files" && sha256sum --check --quiet SHA256SUMS)
-root=$(mktemp -d)
+# Beside the builds, on their file system: a Debian package's Installed-Size
+# counts the sizes of the folders it was staged in, which differ from one
+# file system to another (a /tmp in memory, as Debian 13 has, gives others).
+root=$(mktemp -d "$PWD/build/check-release.XXXXXX")
 trap 'rm -rf "$root"' EXIT
 # Each Linux package and archive holds a program that answers, run as it is
 # or in QEMU, and nothing else is in the sums.
@@ -62,7 +65,12 @@ git ls-files -co --exclude-standard | tar cf - -T - | tar xf - -C "$again"
   bash scripts/release.sh >/dev/null
 )
 # The stripped programs and executables are in the archives, the packages
-# and the zip: comparing those compares them.
-same() { cmp "$1" "$again/$1" || { echo "differs between two builds: $1" >&2; exit 1; }; }
-for file in "$files"/*; do same "$file"; done
+# and the zip: comparing those compares them. Every file that differs is
+# named, not only the sums, which come first.
+differing=0
+for file in "$files"/*; do
+  cmp -s "$file" "$again/$file" ||
+    { echo "differs between two builds: $file" >&2; differing=1; }
+done
+((differing == 0))
 
