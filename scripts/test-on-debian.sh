@@ -30,8 +30,12 @@ test_all=$(sed -n 2p <<<"$commands")
 # them first, with every process in them, and only then is the root removed.
 inside=
 finish() {
-  [[ -n $inside ]] && kill "$inside" 2>/dev/null && wait "$inside"
-  rm -rf "$root"
+  if [[ -n $inside ]]; then
+    # unshare ignores SIGTERM while it waits; on SIGKILL its child dies too.
+    kill -KILL "$inside" 2>/dev/null || true
+    wait "$inside" 2>/dev/null || true
+  fi
+  rm -rf "$root" "$root.debootstrap.log"
 }
 trap finish EXIT
 trap 'exit 130' INT TERM
