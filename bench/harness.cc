@@ -117,7 +117,7 @@ long PeakKilobytes(Program& program, const std::string& input) {
   long peak = 0;
   std::ifstream memory("/proc/" + std::to_string(child) + "/status");
   for (std::string line; std::getline(memory, line);) {
-    if (line.starts_with("VmHWM:")) peak = std::stol(line.substr(6));
+    if (line.rfind("VmHWM:", 0) == 0) peak = std::stol(line.substr(6));
   }
   ptrace(PTRACE_CONT, child, nullptr, nullptr);
   Drain(output);
