@@ -19,8 +19,8 @@ namespace {
 // Where the batch made its locales.
 std::string g_locales;
 
-// One Wine prefix and one wineserver for the whole batch: a cold start takes
-// seconds, a warm one a fraction of that.
+// One Wine prefix and one wineserver for the whole batch (or each shard of
+// it): a cold start takes seconds, a warm one a fraction of that.
 class WineEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -60,12 +60,18 @@ class WineEnvironment : public ::testing::Environment {
           << kit << " is missing: run scripts/wine32.sh or wine-arm64.sh "
           << "with " << std::filesystem::path(kit).parent_path();
     }
-    // Wine's own processes outlive a run: they must not hold our pipes.
+    // Wine's own processes outlive a run: they must not hold our pipes. A
+    // kit's server may be running already, for another shard of the suite
+    // (exit code 2); it serves this one too, one run at a time.
     const std::string quiet = " </dev/null >/dev/null 2>&1";
-    for (std::string server : Servers()) {
-      server += " -p";
-      server += quiet;
-      ASSERT_EQ(std::system(server.c_str()), 0) << server;
+    const std::vector<std::string> servers = Servers();
+    for (std::size_t i = 0; i < servers.size(); ++i) {
+      std::string start = servers[i] + " -p" + quiet;
+      int started = std::system(start.c_str());
+      bool kit_server_running =
+          i > 0 && WIFEXITED(started) && WEXITSTATUS(started) == 2;
+      ASSERT_TRUE(started == 0 || kit_server_running)
+          << start << " " << started;
     }
     // The first start sets up the 64-bit prefix, and warms up all three. Empty
     // input ends in a report.
@@ -76,8 +82,12 @@ class WineEnvironment : public ::testing::Environment {
           << target.exe << " " << first;
     }
   }
+  // The kits' servers are left to the ctest run of the shards, whose last
+  // step stops them once every shard is done with them.
   void TearDown() override {
-    for (const std::string& server : Servers()) {
+    std::vector<std::string> servers = Servers();
+    if (std::getenv("GTEST_TOTAL_SHARDS") != nullptr) servers.resize(1);
+    for (const std::string& server : servers) {
       static_cast<void>(
           std::system((server + " -k </dev/null >/dev/null 2>&1").c_str()));
     }
