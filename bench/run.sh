@@ -97,6 +97,7 @@ wine_runs=${WINE_RUNS:-40}
 # The test command's kit, made here if it is not there yet.
 kit32=build/windows/wine32
 bash scripts/wine32.sh "$kit32" >/dev/null
+source scripts/clear-wine.sh
 export WINEDEBUG=-all
 server=/usr/lib/wine/wineserver64
 windows_ratio() {  # target, what runs it, its prefix

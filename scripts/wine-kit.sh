@@ -15,12 +15,8 @@
 # cache in DIR/apt), so the kit is the same on every host and the host's
 # dpkg and apt settings are left as they were.
 set -euo pipefail
-# The caller's Wine settings change nothing: every Wine variable is cleared,
-# and those the kit relies on are set below.
-for variable in $(compgen -e); do
-  [[ $variable == WINE* ]] && unset "$variable"
-done
 here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/clear-wine.sh"
 usage="usage: wine-kit.sh i386|arm64 DIR"
 arch=${1:?$usage}
 dir=$(mkdir -p "${2:?$usage}" && cd "$2" && pwd)
