@@ -28,13 +28,14 @@ for target in "${linux_targets[@]}"; do
   [[ $(dpkg-deb -f "$files/classify_${version}_$arch.deb" Architecture) == "$arch" ]]
   printf '3 5 2\r\n\r\n' | $run "$root/$arch/usr/bin/classify" | cmp - <(printf '2Kvadratna\r\n')
   test -f "$root/$arch/usr/share/doc/classify/copyright"
-  lintian --allow-root --fail-on error,warning "$files/classify_${version}_$arch.deb"
   tar -C "$root" -xzf "$files/classify-$version-$processor-linux.tar.gz"
   unpacked="$root/classify-$version-$processor-linux"
   [[ $(LC_ALL=C ls "$unpacked") == $'LICENSE\nREADME.md\nclassify\nclassify.1' ]]
   printf '1 2 3\n\n' | $run "$unpacked/classify" | cmp - <(printf '0pryamokutna\r\n')
 done
 diff <(cut -d' ' -f3 "$files/SHA256SUMS" | sort) <(printf '%s\n' "${expected[@]}" | sort)
+# The packages linted in one run, which pays lintian's start-up once.
+lintian --allow-root --fail-on error,warning "$files"/*.deb
 man -l "$root/amd64/usr/share/man/man1/classify.1.gz" >"$root/manual" 2>&1
 grep -q 'EXIT STATUS' "$root/manual"
 cmake -E tar tf "$files/classify-$version-windows.zip" >"$root/zip"
@@ -54,14 +55,15 @@ mkdir -p "$again"
 git ls-files -co --exclude-standard | tar cf - -T - | tar xf - -C "$again"
 (
   cd "$again"
-  # Without the tests, which the packages would otherwise build first.
-  for target in "${linux_targets[@]}"; do
+  # Without the tests, which the packages would otherwise build first; the
+  # programs built side by side, as many at once as there are processors,
+  # the Windows ones (a build of three) beside them.
+  for target in "${linux_targets[@]}" windows; do
     read -r preset _ <<<"$target"
-    cmake --preset "$preset" -DCLASSIFY_TESTS=OFF >/dev/null
-    cmake --build --preset "$preset" --target classify -j "$(nproc)" >/dev/null
-  done
-  cmake --preset windows >/dev/null
-  cmake --build --preset windows --target win32 win64 arm64 -j "$(nproc)" >/dev/null
+    echo "$preset"
+  done | xargs -P "$(nproc)" -I '{}' sh -c \
+    'cmake --preset {} -DCLASSIFY_TESTS=OFF && cmake --build --preset {}' >build.log 2>&1 ||
+    { cat build.log >&2; exit 1; }
   bash scripts/release.sh >/dev/null
 )
 # The stripped programs and executables are in the archives, the packages
