@@ -1,9 +1,148 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds every target and runs every test.
+# Installs what the tests need, then builds every target and runs every test,
+# in steps:
+#
+#   bash scripts/test.sh              every step, in order
+#   bash scripts/test.sh STEP...      the install, then the named steps alone
+#   bash scripts/test.sh --list       the steps, each with what it checks
+#
+# It ends with a table of what each step took. doc/development.md says which
+# step a change needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Every file the builds stamp carries the commit's time.
 source scripts/release-stamp.sh
+source scripts/linux-targets.sh
+
+# What the tests need, as doc/development.md lists it.
+packages=(cmake g++ clang clang-format clang-tidy libgtest-dev libclang-rt-dev
+  valgrind strace binutils g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
+  man-db dpkg-dev mandoc groff-base gdb lintian locales googletest
+  qemu-user-static lld llvm g++-aarch64-linux-gnu g++-i686-linux-gnu
+  g++-arm-linux-gnueabihf g++-riscv64-linux-gnu g++-s390x-linux-gnu
+  g++-powerpc64le-linux-gnu)
+
+# The steps in their order, and what each checks. A Linux processor's step is
+# named as its preset.
+steps=(docs format release clang sanitize)
+declare -A about=(
+  [docs]="the manual page (both formatters find nothing to say), the Markdown files' relative links, the guide's list of packages"
+  [format]="clang-format over every source"
+  [release]="the release build (g++, without a C library) and its tests, valgrind's and gdb's included"
+  [clang]="clang++, over the C library, dynamically linked, and its tests"
+  [sanitize]="clang++ with AddressSanitizer and UndefinedBehaviorSanitizer, and its tests"
+  [windows]="the three Windows executables, and their tests under Wine (the 32-bit and ARM ones in QEMU)"
+  [release-files]="the release files: made, each package unpacked, run and linted, and made again"
+  [plain]="a first build: plain configure without GoogleTest, then install"
+  [fuzz]="the reader and the messages file, fuzzed for 30 s each"
+  [tidy]="clang-tidy over every source, as each configuration it is built in"
+)
+for target in "${linux_targets[@]}"; do
+  read -r preset _ _ qemu _ <<<"$target"
+  [[ $qemu == - ]] && continue
+  steps+=("$preset")
+  about[$preset]="the $preset build (without a C library) and its tests, in qemu-$qemu-static"
+done
+steps+=(windows release-files plain fuzz tidy)
+
+if [[ ${1-} == --list ]]; then
+  for name in "${steps[@]}"; do printf '%-14s %s\n' "$name" "${about[$name]}"; done
+  exit 0
+fi
+for name in "$@"; do
+  [[ -v about[$name] ]] || { echo "no step named $name (see --list)" >&2; exit 2; }
+done
+
+step_docs() {
+  local manual_lint
+  manual_lint=$({ mandoc -T lint -W all doc/classify.1 &&
+    groff -man -ww -z doc/classify.1; } 2>&1 || echo "(a formatter failed)")
+  [[ -z $manual_lint ]] || { echo "$manual_lint" >&2; return 1; }
+  bash scripts/check-links.sh
+  # The guide's list of packages is this script's.
+  diff <(printf '%s\n' "${packages[@]}") <(sed -n \
+    '/^<!-- the test command.s packages -->$/,/^```$/{/^[<`]/d;p}' doc/development.md |
+    tr ' ' '\n')
+}
+
+step_format() {
+  local sources
+  mapfile -t sources < <(find src tests bench -name '*.cc' -o -name '*.h' -o -name '*.c' | sort)
+  clang-format --dry-run -Werror "${sources[@]}"
+}
+
+# A build and its tests. With the tests asked for: a build configured before
+# GoogleTest was there (the Quick start's) would otherwise keep building none.
+build_and_test() {
+  cmake --preset "$1" -DCLASSIFY_TESTS=ON >/dev/null
+  cmake --build --preset "$1" -j "$(nproc)"
+  ctest --preset "$1" -j "$(nproc)"
+}
+
+# Waits for each of the background jobs named, and fails if any of them did.
+wait_for() {
+  local job failed=0
+  for job in "$@"; do wait "$job" || failed=1; done
+  return "$failed"
+}
+
+# The kits are fetched and booted (mostly waiting, or one process in QEMU)
+# while the executables build.
+step_windows() {
+  local kits=()
+  bash scripts/wine32.sh build/windows/wine32 &
+  kits+=($!)
+  bash scripts/wine-arm64.sh build/windows/wine-arm64 &
+  kits+=($!)
+  cmake --preset windows -DCLASSIFY_TESTS=ON >/dev/null
+  cmake --build --preset windows -j "$(nproc)"
+  wait_for "${kits[@]}"
+  ctest --preset windows -j "$(nproc)"
+}
+
+step_release_files() {
+  bash scripts/release.sh
+  bash scripts/check-release.sh
+}
+
+step_plain() {
+  local root
+  root=$(mktemp -d)
+  cmake -S . -B build/plain -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
+  cmake --build build/plain --target classify -j "$(nproc)" >/dev/null
+  cmake --install build/plain --prefix "$root/plain" >/dev/null
+  test -f "$root/plain/share/man/man1/classify.1.gz"
+  printf '1 2 3\n\n' | "$root/plain/bin/classify" | cmp - <(printf '0pryamokutna\r\n')
+  rm -rf "$root"
+}
+
+step_fuzz() {
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz --target fuzz_reader fuzz_messages -j "$(nproc)"
+  # New inputs go to a scratch folder; the repo keeps its small seed corpora
+  # (the messages file's with the shipped translation beside them). The two
+  # run side by side.
+  local runs=()
+  fuzz fuzz_reader tests/fuzz/corpus &
+  runs+=($!)
+  fuzz fuzz_messages tests/fuzz/messages examples/uk &
+  runs+=($!)
+  wait_for "${runs[@]}"
+}
+fuzz() {  # target, seed folders
+  local target=$1
+  shift
+  rm -rf "build/fuzz/found-$target" && mkdir -p "build/fuzz/found-$target"
+  "build/fuzz/tests/$target" -max_total_time=30 -print_final_stats=1 \
+    -artifact_prefix="build/fuzz/$target-" "build/fuzz/found-$target" "$@" \
+    2>"build/fuzz/$target.log" ||
+    { tail -40 "build/fuzz/$target.log" >&2; return 1; }
+  echo "$target: $(grep -E '^stat::number_of_executed_units' "build/fuzz/$target.log")"
+}
+
+step_tidy() {
+  bash scripts/tidy.sh
+}
 
 # The host's package architectures and sources, which the tests must leave
 # as they found them (the Wine kits fetch their packages on their own).
@@ -13,104 +152,32 @@ host_packaging() {
 }
 host_packaging_before=$(host_packaging)
 
-bash scripts/ensure-packages.sh cmake g++ clang clang-format clang-tidy \
-  libgtest-dev libclang-rt-dev valgrind strace binutils \
-  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 man-db dpkg-dev mandoc \
-  groff-base gdb lintian locales googletest qemu-user-static lld llvm \
-  g++-aarch64-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf \
-  g++-riscv64-linux-gnu g++-s390x-linux-gnu g++-powerpc64le-linux-gnu
-
-sources=$(find src tests bench -name '*.cc' -o -name '*.h' -o -name '*.c' | sort)
-
-# Each step's heading, with the time the run has taken so far.
-step() {
-  echo "== $* ($((SECONDS / 60)) min $((SECONDS % 60)) s)"
+# Each step's own time, for the table at the end.
+durations=()
+run_step() {
+  local name=$1 started=$SECONDS
+  echo "== $name: ${about[$name]}"
+  case $name in
+    docs | format | windows | release-files | plain | fuzz | tidy) "step_${name//-/_}" ;;
+    *) build_and_test "$name" ;;
+  esac
+  durations+=("$name $((SECONDS - started))")
 }
+minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 
-step "the manual page: both formatters find nothing to say"
-manual_lint=$({ mandoc -T lint -W all doc/classify.1 &&
-  groff -man -ww -z doc/classify.1; } 2>&1 || echo "(a formatter failed)")
-[[ -z $manual_lint ]] || { echo "$manual_lint" >&2; exit 1; }
+started=$SECONDS
+bash scripts/ensure-packages.sh "${packages[@]}"
+durations+=("install $((SECONDS - started))")
 
-step "the Markdown files' relative links all lead somewhere"
-bash scripts/check-links.sh
+if (($# == 0)); then set -- "${steps[@]}"; fi
+for name in "$@"; do run_step "$name"; done
 
-step "format"
-# shellcheck disable=SC2086
-clang-format --dry-run -Werror $sources
-
-# With the tests asked for: a build configured before GoogleTest was there
-# (the Quick start's) would otherwise keep building none.
-for preset in release clang sanitize; do
-  step "build and test: $preset"
-  cmake --preset "$preset" -DCLASSIFY_TESTS=ON >/dev/null
-  cmake --build --preset "$preset" -j "$(nproc)"
-  ctest --preset "$preset" -j "$(nproc)"
-done
-
-# Every other Linux processor: its programs and tests run in QEMU's user mode.
-source scripts/linux-targets.sh
-for target in "${linux_targets[@]}"; do
-  read -r preset _ _ qemu _ <<<"$target"
-  [[ $qemu == - ]] && continue
-  step "build and test: $preset, in qemu-$qemu-static"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$(nproc)"
-  ctest --preset "$preset" -j "$(nproc)"
-done
-
-step "Windows executables under Wine, the 32-bit and ARM ones in QEMU"
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)"
-bash scripts/wine32.sh build/windows/wine32
-bash scripts/wine-arm64.sh build/windows/wine-arm64
-ctest --preset windows
-
-step "release files: made, each package unpacked, run and linted, and made again"
-bash scripts/release.sh
-bash scripts/check-release.sh
-
-step "a first build: plain configure without GoogleTest, then install"
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-cmake -S . -B build/plain -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
-cmake --build build/plain --target classify -j "$(nproc)" >/dev/null
-cmake --install build/plain --prefix "$root/plain" >/dev/null
-test -f "$root/plain/share/man/man1/classify.1.gz"
-printf '1 2 3\n\n' | "$root/plain/bin/classify" | cmp - <(printf '0pryamokutna\r\n')
-
-step "fuzz the reader and the messages file"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_reader fuzz_messages -j "$(nproc)"
-# New inputs go to a scratch folder; the repo keeps its small seed corpora
-# (the messages file's with the shipped translation beside them).
-fuzz() {  # target, seed folders
-  local target=$1
-  shift
-  rm -rf "build/fuzz/found-$target" && mkdir -p "build/fuzz/found-$target"
-  "build/fuzz/tests/$target" -max_total_time=30 -print_final_stats=1 \
-    -artifact_prefix="build/fuzz/$target-" "build/fuzz/found-$target" "$@" \
-    2>"build/fuzz/$target.log" ||
-    { tail -40 "build/fuzz/$target.log" >&2; exit 1; }
-  echo "$target: $(grep -E '^stat::number_of_executed_units' "build/fuzz/$target.log")"
-}
-fuzz fuzz_reader tests/fuzz/corpus
-fuzz fuzz_messages tests/fuzz/messages examples/uk
-
-step "clang-tidy"
-# The Linux build's files, the backend without a C library (configured with
-# clang for its compile commands, and parsed as each other processor's), the
-# Windows tests, and the Win32 backend parsed as each Windows target.
-cmake -S . -B build/tidy-linux -DCMAKE_CXX_COMPILER=clang++ -DCLASSIFY_TESTS=OFF >/dev/null
-{ run-clang-tidy -quiet -p build/clang -j "$(nproc)" "$PWD/(src|tests)/" &&
-  clang-tidy -quiet -p build/tidy-linux src/platform/linux/syscall/*.cc \
-    src/platform/freestanding/freestanding.cc &&
-  bash scripts/tidy-linux.sh &&
-  clang-tidy -quiet -p build/windows tests/wine_runner.cc tests/windows_*_test.cc &&
-  bash scripts/tidy-win32.sh; } >build/clang-tidy.log 2>&1 ||
-  { grep -E 'error|warning:' build/clang-tidy.log >&2; exit 1; }
-
-step "the host's package architectures and sources are as they were"
+echo "== the host's package architectures and sources are as they were"
 diff <(echo "$host_packaging_before") <(host_packaging) >&2
 
-step "all checks passed"
+echo "== all checks passed; each step took:"
+for entry in "${durations[@]}"; do
+  read -r name seconds <<<"$entry"
+  printf '   %-14s %s\n' "$name" "$(minutes "$seconds")"
+done
+printf '   %-14s %s\n' total "$(minutes "$SECONDS")"

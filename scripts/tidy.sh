@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# clang-tidy over every source, as each configuration it is built in: the
+# Linux build's files (the clang preset's), the backend without a C library
+# (configured with clang for its compile commands, and parsed as each other
+# processor's, so that every processor's own header is read too), the
+# Windows tests, and the Win32 backend parsed as each Windows target with
+# the cross toolchains' headers. One file a run, as many at once as there
+# are processors. Needs the clang and windows builds configured.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/linux-targets.sh
+cmake -S . -B build/tidy-linux -DCMAKE_CXX_COMPILER=clang++ -DCLASSIFY_TESTS=OFF >/dev/null
+
+# Each line: one run's arguments, the file and how it is compiled.
+runs() {
+  local file
+  for file in $(git ls-files 'src/*.cc' 'tests/*.cc'); do
+    grep -qF "\"file\": \"$PWD/$file\"" build/clang/compile_commands.json &&
+      echo "-p build/clang $file"
+  done
+  for file in src/platform/linux/syscall/*.cc src/platform/freestanding/freestanding.cc; do
+    echo "-p build/tidy-linux $file"
+  done
+  local target triplet qemu
+  for target in "${linux_targets[@]}"; do
+    read -r _ _ _ qemu triplet <<<"$target"
+    [[ $qemu == - ]] && continue
+    for file in src/platform/linux/syscall/{kernel,entry}_syscall.cc; do
+      echo "$file -- --target=$triplet -std=c++20 -fno-exceptions -Isrc"
+    done
+  done
+  for file in tests/wine_runner.cc tests/windows_*_test.cc; do
+    echo "-p build/windows $file"
+  done
+  # The freestanding helpers are left out: they define the C library's own
+  # functions, under the C library's names. The ARM one is parsed with the
+  # x64 toolchain's C++ headers and mingw-w64's Windows headers, as its build
+  # uses them.
+  local headers cxx
+  for target in x86_64 i686 aarch64; do
+    headers=$target
+    [[ $target == aarch64 ]] && headers=x86_64
+    cxx=$($headers-w64-mingw32-g++ -print-file-name=include)/c++
+    for file in src/platform/win32/{platform,entry}_win32.cc; do
+      echo "$file -- --target=$target-w64-mingw32 -std=c++20 -Isrc" \
+        "-isystem $cxx -isystem $cxx/$headers-w64-mingw32" \
+        "-isystem /usr/share/mingw-w64/include"
+    done
+  done
+}
+
+runs | xargs -P "$(nproc)" -L 1 clang-tidy -quiet >build/clang-tidy.log 2>&1 ||
+  { grep -E 'error|warning:' build/clang-tidy.log >&2; exit 1; }
