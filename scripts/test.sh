@@ -97,7 +97,7 @@ step_windows() {
   cmake --preset windows -DCLASSIFY_TESTS=ON >/dev/null
   cmake --build --preset windows -j "$(nproc)"
   wait_for "${kits[@]}"
-  ctest --preset windows -j "$(nproc)"
+  ctest --preset windows
 }
 
 step_release_files() {
@@ -170,14 +170,35 @@ bash scripts/ensure-packages.sh "${packages[@]}"
 durations+=("install $((SECONDS - started))")
 
 if (($# == 0)); then set -- "${steps[@]}"; fi
-for name in "$@"; do run_step "$name"; done
+# With other steps to run, clang-tidy runs beside them from the start, at the
+# lowest priority: it takes the processor time they leave (a QEMU or Wine
+# test run, a configure, a link), and is waited for at the end.
+tidy_alongside=
+if (($# > 1)) && [[ " $* " == *" tidy "* ]]; then
+  echo "== tidy: ${about[tidy]}, alongside the other steps"
+  tidy_started=$SECONDS
+  # In a session of its own, so that a failing step stops it and its runs.
+  setsid nice -n 19 bash scripts/tidy.sh &
+  tidy_alongside=$!
+  trap 'kill -- "-$tidy_alongside" 2>/dev/null || true' EXIT
+fi
+for name in "$@"; do
+  [[ -n $tidy_alongside && $name == tidy ]] && continue
+  run_step "$name"
+done
+if [[ -n $tidy_alongside ]]; then
+  echo "== waiting for tidy"
+  waited=$SECONDS
+  wait_for "$tidy_alongside"
+  durations+=("tidy $((SECONDS - tidy_started)) alongside; waited for at the end: $(minutes $((SECONDS - waited)))")
+fi
 
 echo "== the host's package architectures and sources are as they were"
 diff <(echo "$host_packaging_before") <(host_packaging) >&2
 
 echo "== all checks passed; each step took:"
 for entry in "${durations[@]}"; do
-  read -r name seconds <<<"$entry"
-  printf '   %-14s %s\n' "$name" "$(minutes "$seconds")"
+  read -r name seconds note <<<"$entry"
+  printf '   %-14s %s %s\n' "$name" "$(minutes "$seconds")" "$note"
 done
 printf '   %-14s %s\n' total "$(minutes "$SECONDS")"

@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
 # clang-tidy over every source, as each configuration it is built in: the
 # Linux build's files (the clang preset's), the backend without a C library
-# (configured with clang for its compile commands, and parsed as each other
-# processor's, so that every processor's own header is read too), the
-# Windows tests, and the Win32 backend parsed as each Windows target with
-# the cross toolchains' headers. One file a run, as many at once as there
-# are processors. Needs the clang and windows builds configured.
+# (with clang's compile commands, and parsed as each other processor's, so
+# that every processor's own header is read too), the Windows tests, and the
+# Win32 backend parsed as each Windows target with the cross toolchains'
+# headers. One file a run, as many at once as there are processors. The
+# compile commands come from builds of its own, configured and never built,
+# so that it can run beside the steps that build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/linux-targets.sh
-cmake -S . -B build/tidy-linux -DCMAKE_CXX_COMPILER=clang++ -DCLASSIFY_TESTS=OFF >/dev/null
+for preset in tidy tidy-syscall tidy-windows; do
+  cmake --preset "$preset" >/dev/null
+done
 
 # Each line: one run's arguments, the file and how it is compiled.
 runs() {
   local file
   for file in $(git ls-files 'src/*.cc' 'tests/*.cc'); do
-    grep -qF "\"file\": \"$PWD/$file\"" build/clang/compile_commands.json &&
-      echo "-p build/clang $file"
+    grep -qF "\"file\": \"$PWD/$file\"" build/tidy/compile_commands.json &&
+      echo "-p build/tidy $file"
   done
   for file in src/platform/linux/syscall/*.cc src/platform/freestanding/freestanding.cc; do
-    echo "-p build/tidy-linux $file"
+    echo "-p build/tidy-syscall $file"
   done
   local target triplet qemu
   for target in "${linux_targets[@]}"; do
@@ -30,7 +33,7 @@ runs() {
     done
   done
   for file in tests/wine_runner.cc tests/windows_*_test.cc; do
-    echo "-p build/windows $file"
+    echo "-p build/tidy-windows $file"
   done
   # The freestanding helpers are left out: they define the C library's own
   # functions, under the C library's names. The ARM one is parsed with the

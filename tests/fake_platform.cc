@@ -184,19 +184,15 @@ void ConvertToOemCodePage(char* text, CodePage code_page) {
   }
 }
 
-bool IsWideConsole(Handle handle) {
-  state.calls.push_back("IsWideConsole(" + fake::HandleName(handle) + ")");
-  return handle == fake::kError && state.error_is_console;
-}
-
-ErrorCode WriteConsoleText(Handle handle, std::string_view text,
-                           CodePage code_page) {
+bool WriteToWideConsole(Handle handle, std::string_view text,
+                        CodePage code_page) {
+  if (handle != fake::kError || !state.error_is_console) return false;
   std::string written(text);
   state.calls.push_back("WriteConsole(" + fake::HandleName(handle) + "," +
                         (code_page == CodePage::kUtf8 ? "utf8" : "ansi") + "," +
                         written + ")");
   state.writes.push_back({handle, written});
-  return kNoError;
+  return true;
 }
 
 std::string_view SystemHelpOption() {

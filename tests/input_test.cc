@@ -229,6 +229,10 @@ TEST_F(InputTest, BrokenPipeIsTheEndOfInputWithNoCode) {
 }
 
 TEST_F(InputTest, MissingStandardInputLeaves104AndIsTriedAgain) {
+  // No handle is INVALID_HANDLE_VALUE, all ones, as GetStdHandle gives it
+  // when a parent handed none over: the input is not available (104), and
+  // nothing is read from it.
+  static_assert(platform::kNoHandle == UINTPTR_MAX);
   state.standard[0] = platform::kNoHandle;
   Feed({{"5"}});
   EXPECT_EQ(ReadInteger(streams), 0);
@@ -240,18 +244,6 @@ TEST_F(InputTest, MissingStandardInputLeaves104AndIsTriedAgain) {
   streams.pending = 0;
   EXPECT_EQ(ReadInteger(streams), 5);
   EXPECT_EQ(streams.pending, 0);
-}
-
-TEST_F(InputTest, InvalidHandleValueIsNoStandardInput) {
-  // INVALID_HANDLE_VALUE, all ones, as GetStdHandle gives it when a parent
-  // handed none over: the input is not available (104), and nothing is read
-  // from it.
-  state.standard[0] = UINTPTR_MAX;
-  Feed({{"5"}});
-  EXPECT_EQ(ReadInteger(streams), 0);
-  SkipLine(streams);
-  EXPECT_EQ(streams.pending, 104);
-  EXPECT_EQ(ReadCalls(), 0);
 }
 
 }  // namespace

@@ -19,30 +19,30 @@ using fake::state;
 const std::string kFilePath = "C:\\bin\\classify.messages";
 
 // The messages a report of each kind would carry.
-struct Messages4 {
+struct ReportMessages {
   std::string invalid_number;  // code 106
   std::string access_denied;   // code 5
   std::string other;           // code 6
   std::string division;
 };
 
-const Messages4 kBuiltIn = {"Invalid numeric input", "File access denied",
-                            "I/O error 6", "Division by zero"};
+const ReportMessages kBuiltIn = {"Invalid numeric input", "File access denied",
+                                 "I/O error 6", "Division by zero"};
 
-Messages4 MessagesInForce(MessageCatalog& messages) {
+ReportMessages MessagesInForce(MessageCatalog& messages) {
   return {std::string(IoMessage(messages, 106)),
           std::string(IoMessage(messages, 5)),
           std::string(IoMessage(messages, 6)),
           std::string(DivisionMessage(messages))};
 }
 
-bool operator==(const Messages4& a, const Messages4& b) {
+bool operator==(const ReportMessages& a, const ReportMessages& b) {
   return a.invalid_number == b.invalid_number &&
          a.access_denied == b.access_denied && a.other == b.other &&
          a.division == b.division;
 }
 
-std::ostream& operator<<(std::ostream& out, const Messages4& m) {
+std::ostream& operator<<(std::ostream& out, const ReportMessages& m) {
   return out << "{" << m.invalid_number << " | " << m.access_denied << " | "
              << m.other << " | " << m.division << "}";
 }
@@ -64,7 +64,7 @@ TEST(MessageFileTest, TextsComeFromTheFileOrStayBuiltIn) {
     const char* name;
     bool present;
     fake::File file;
-    Messages4 expected;
+    ReportMessages expected;
   };
   const Case cases[] = {
       {"full translation",

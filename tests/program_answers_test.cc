@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ TEST(ProgramTest, BothFailuresAreReportedAndNothingIsWritten) {
     for (const char* input : failure.inputs) {
       for (Stream out : {Stream::kPipe, Stream::kFile}) {
         ChildResult result = RunClassify(input, Stream::kPipe, out);
-        ExpectReport(result, failure.class_name, failure.message, input);
+        ExpectReport(result, failure.class_name, failure.message, "classify",
+                     input);
         EXPECT_EQ(result.out, "") << input;
         EXPECT_EQ(result.err.size(),
                   failure.fixed + std::string("classify").size());
@@ -51,7 +53,7 @@ TEST(ProgramTest, BothFailuresAreReportedAndNothingIsWritten) {
 TEST(ProgramTest, UnavailableOrFailingStreamsAreReported) {
   for (const StreamFailure& c : kStreamFailures) {
     ChildResult result = RunClassify("3 5 2\r\n\r\n", c.in, c.out);
-    ExpectReport(result, "EInOutError", c.on_linux, c.name);
+    ExpectReport(result, "EInOutError", c.on_linux, "classify", c.name);
     EXPECT_EQ(result.out, "") << c.name;
   }
 }
@@ -162,7 +164,7 @@ TEST(ProgramTest, AnswersALoneHelpOrVersionAndIgnoresOtherArguments) {
     ChildOptions options;
     options.input = "3 5 2\n\n";
     options.arguments = c.arguments;
-    ChildResult result = RunProgram(kProgram, options);
+    ChildResult result = RunBuilt(kProgram, options);
     EXPECT_EQ(result.exit_code, 0) << c.arguments[0];
     EXPECT_EQ(result.out.substr(0, c.output.size()), c.output)
         << c.arguments[0];
@@ -170,7 +172,7 @@ TEST(ProgramTest, AnswersALoneHelpOrVersionAndIgnoresOtherArguments) {
   }
   ChildOptions options;
   options.arguments = {"--help"};
-  std::string usage = RunProgram(kProgram, options).out;
+  std::string usage = RunBuilt(kProgram, options).out;
   EXPECT_NE(usage.find("--version  show the version\r\n"), std::string::npos);
 }
 
@@ -184,7 +186,7 @@ TEST(ProgramTest, ReportsInTheLanguageOfAFileBesideTheProgram) {
   for (const Row& c : TranslatedReports(ukrainian, "classify")) {
     ChildOptions options;
     options.input = c.input;
-    ChildResult result = RunProgram(program, options);
+    ChildResult result = RunBuilt(program, options);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_TRUE(std::regex_match(result.err, std::regex(c.output)))
         << result.err;
@@ -208,6 +210,54 @@ TEST(ProgramTest, AProgramReplacedWhileItWaitsKeepsItsNameAndMessages) {
       combined,
       std::regex(ReportPattern("EInOutError", "Невірне число\\.", "classify"))))
       << combined;
+}
+
+// The README's first example as a terminal shows it: each command's input,
+// then what it writes to either stream without the CRs, and the exit code
+// where the command echoes it. A report's offset is that of the build the
+// example was copied from, the release build by g++ 12 on x86-64; another
+// compiler or processor puts the check elsewhere, and there any eight
+// hexadecimal digits stand for it.
+TEST(ProgramTest, AnswersAsTheReadmesFirstExampleShows) {
+  std::istringstream readme(ReadFile(kSourceDir + "/README.md"));
+  struct Command {
+    std::string input;
+    bool echoes_exit_code;
+    std::string shown;
+  };
+  std::vector<Command> commands;
+  std::string line;
+  while (std::getline(readme, line) && line != "```console") {
+  }
+  const std::regex command(R"(^\$ printf '([^']*)' \| classify(.*)$)");
+  std::smatch parts;
+  while (std::getline(readme, line) && line != "```") {
+    if (std::regex_match(line, parts, command)) {
+      std::string input =
+          std::regex_replace(parts[1].str(), std::regex(R"(\\n)"), "\n");
+      commands.push_back({input, parts[2] == "; echo \"exit $?\"", ""});
+    } else {
+      ASSERT_FALSE(commands.empty()) << line;
+      commands.back().shown += line + "\n";
+    }
+  }
+  ASSERT_FALSE(commands.empty()) << "no console example in the README";
+  const std::regex offset(" at [0-9A-F]{8}\\.");
+  for (const Command& c : commands) {
+    ChildResult result = RunClassify(c.input);
+    std::string shown = result.out + result.err;
+    if (c.echoes_exit_code) {
+      shown += "exit " + std::to_string(result.exit_code) + "\n";
+    }
+    shown = std::regex_replace(shown, std::regex("\r\n"), "\n");
+    if (CLASSIFY_BUILD_OF_THE_README) {
+      EXPECT_EQ(shown, c.shown) << c.input;
+    } else {
+      EXPECT_EQ(std::regex_replace(shown, offset, " at OFFSET."),
+                std::regex_replace(c.shown, offset, " at OFFSET."))
+          << c.input;
+    }
+  }
 }
 
 }  // namespace

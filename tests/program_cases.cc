@@ -1,5 +1,7 @@
 #include "program_cases.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -11,6 +13,15 @@ std::string ReportPattern(const std::string& class_name,
                           const std::string& module_name) {
   return "Exception " + class_name + " in module " + module_name +
          " at [0-9A-F]{8}\\.\r\n" + message + "\r\n\r\n";
+}
+
+void ExpectReport(const ChildResult& result, const std::string& class_name,
+                  const std::string& message, const std::string& module_name,
+                  const std::string& context) {
+  EXPECT_EQ(result.exit_code, 1) << context;
+  EXPECT_TRUE(std::regex_match(
+      result.err, std::regex(ReportPattern(class_name, message, module_name))))
+      << context << ": " << result.err;
 }
 
 std::uint64_t ReportOffset(const std::string& report) {

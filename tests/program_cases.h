@@ -134,6 +134,12 @@ std::string ReportPattern(const std::string& class_name,
                           const std::string& message,
                           const std::string& module_name);
 
+// Expects exit code 1 and a report of that class and message (a pattern)
+// naming the module, with `context` in what a failure says.
+void ExpectReport(const ChildResult& result, const std::string& class_name,
+                  const std::string& message, const std::string& module_name,
+                  const std::string& context);
+
 // The offset a report gives, 0 when it gives none.
 std::uint64_t ReportOffset(const std::string& report);
 

@@ -174,7 +174,7 @@ TEST(ProgramTest, RunsTheSameWhateverStateItInherits) {
       options.out = state.out;
       options.prepare = state.prepare;
       options.without_arguments = state.without_arguments;
-      ChildResult result = RunProgram(program, options);
+      ChildResult result = RunBuilt(program, options);
       std::string context = std::string(state.name) + ": " + run.input;
       EXPECT_EQ(result.exit_code, run.exit_code)
           << context << " (signal " << result.signal << ") " << result.err;
@@ -219,7 +219,7 @@ TEST(ProgramTest, ReportsItsOwnNameAndOffsetWithoutProc) {
   for (const Case& c : cases) {
     ChildOptions options;
     options.input = c.input;
-    ChildResult normal = RunProgram(program, options);
+    ChildResult normal = RunBuilt(program, options);
     for (const std::vector<std::string>& environment : environments) {
       options.arguments = {"-m", "sh", "-c",
                            R"(mount -t tmpfs none /proc && exec "$@")", "sh"};

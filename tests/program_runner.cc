@@ -5,19 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "program_cases.h"
 
 namespace classify::test {
 
-ChildResult RunProgram(const std::string& program, ChildOptions options) {
+ChildResult RunBuilt(const std::string& program, ChildOptions options) {
   if (kEmulator.empty()) return RunChild(program, options);
   options.arguments.insert(options.arguments.begin(), program);
   return RunChild(std::string(kEmulator), options);
 }
 
-pid_t StartProgram(const std::string& program, const int sources[3]) {
+pid_t StartBuilt(const std::string& program, const int sources[3]) {
   if (kEmulator.empty()) return StartChild(program, sources);
   return StartChild(std::string(kEmulator), sources, {program});
 }
@@ -27,20 +26,12 @@ ChildResult RunClassify(const std::string& input, Stream in, Stream out) {
   options.input = input;
   options.in = in;
   options.out = out;
-  return RunProgram(kProgram, options);
+  return RunBuilt(kProgram, options);
 }
 
 pid_t Start(int in, int out, int err) {
   const int sources[3] = {in, out, err};
-  return StartProgram(kProgram, sources);
-}
-
-void ExpectReport(const ChildResult& result, const std::string& class_name,
-                  const std::string& message, const std::string& context) {
-  EXPECT_EQ(result.exit_code, 1) << context;
-  EXPECT_TRUE(std::regex_match(
-      result.err, std::regex(ReportPattern(class_name, message, "classify"))))
-      << context << ": " << result.err;
+  return StartBuilt(kProgram, sources);
 }
 
 std::string CopyOfProgram(const TempDir& dir) {
@@ -51,7 +42,7 @@ std::string CopyOfProgram(const TempDir& dir) {
 
 WaitingProgram::WaitingProgram(const std::string& program) {
   const int sources[3] = {in_.read(), out_.write(), out_.write()};
-  child_ = StartProgram(program, sources);
+  child_ = StartBuilt(program, sources);
   in_.CloseRead();
   out_.CloseWrite();
 }

@@ -43,8 +43,8 @@ inline constexpr bool kDivisionTraps = false;
 #endif
 
 // Runs a program of this build, as itself or in the emulator.
-ChildResult RunProgram(const std::string& program, ChildOptions options);
-pid_t StartProgram(const std::string& program, const int sources[3]);
+ChildResult RunBuilt(const std::string& program, ChildOptions options);
+pid_t StartBuilt(const std::string& program, const int sources[3]);
 
 // Runs the program on input.
 ChildResult RunClassify(const std::string& input, Stream in = Stream::kPipe,
@@ -52,10 +52,6 @@ ChildResult RunClassify(const std::string& input, Stream in = Stream::kPipe,
 
 // Starts the program with the given descriptors as its standard streams.
 pid_t Start(int in, int out, int err);
-
-// Expects exit code 1 and a report of that class and message (a pattern).
-void ExpectReport(const ChildResult& result, const std::string& class_name,
-                  const std::string& message, const std::string& context);
 
 // A copy of the program in a folder of its own, where a messages file can
 // stand beside it.

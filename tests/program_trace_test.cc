@@ -116,6 +116,22 @@ TEST(ProgramTest, ReadsAsTheInputNeedsAndWritesAPipeOnce) {
 // standard output, one write, and the exit. A 32-bit processor checks a
 // descriptor and its file with the calls that take 64-bit file sizes.
 constexpr bool k32Bit = sizeof(void*) == 4;
+
+// The calls of a trace, each by its name and first argument ("read(0"), as
+// strace writes them ("read(0, ...") and as QEMU's user mode does, after the
+// process's number ("1234 read(0,...").
+std::vector<std::string> CallsOf(const std::string& trace) {
+  std::vector<std::string> calls;
+  std::istringstream lines(trace);
+  std::smatch call;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_search(line, call,
+                          std::regex(R"(^(?:\d+ )?(\w+)\(([^,)]*))"))) {
+      calls.push_back(call[1].str() + "(" + call[2].str());
+    }
+  }
+  return calls;
+}
 const std::vector<std::string> kNormalRunCalls = {
     "rt_sigaction(SIGPIPE",
     "rt_sigaction(SIGXFSZ",
@@ -139,18 +155,14 @@ TEST(ProgramTest, MakesNoSystemCallItsWorkDoesNotNeed) {
   options.arguments = {"-qq", "-o", trace, kProgram};
   ASSERT_EQ(RunChild("/usr/bin/strace", options).exit_code, 0);
   std::string calls = ReadFile(trace);
-  std::istringstream lines(calls.substr(calls.find("rt_sigaction(SIGPIPE")));
   std::vector<std::string> sequence;
-  std::smatch call;
-  for (std::string line; std::getline(lines, line);) {
-    if (!std::regex_search(line, call, std::regex(R"(^(\w+)\(([^,)]*))"))) {
-      continue;
-    }
-    if (call[1] == "sigaltstack") continue;  // the sanitizers' own
+  for (std::string call :
+       CallsOf(calls.substr(calls.find("rt_sigaction(SIGPIPE")))) {
+    if (call.starts_with("sigaltstack(")) continue;  // the sanitizers' own
     // A C library describes a descriptor's file by fstat or, in older
     // releases, by newfstatat with an empty path: the same question.
-    std::string name = call[1] == "fstat" ? "newfstatat" : call[1].str();
-    sequence.push_back(name + "(" + call[2].str());
+    if (call.starts_with("fstat(")) call = "newfstatat(" + call.substr(6);
+    sequence.push_back(call);
   }
   EXPECT_EQ(sequence, kNormalRunCalls) << calls;
 }
@@ -169,15 +181,7 @@ TEST(ProgramTest, MakesNoSystemCallItsWorkDoesNotNeedInQemu) {
   ChildResult result = RunChild(emulator, options);
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, "2Kvadratna\r\n");
-  std::vector<std::string> sequence;
-  std::istringstream lines(result.err);
-  std::smatch call;
-  for (std::string line; std::getline(lines, line);) {
-    if (std::regex_search(line, call, std::regex(R"(^\d+ (\w+)\(([^,)]*))"))) {
-      sequence.push_back(call[1].str() + "(" + call[2].str());
-    }
-  }
-  EXPECT_EQ(sequence, kNormalRunCalls) << result.err;
+  EXPECT_EQ(CallsOf(result.err), kNormalRunCalls) << result.err;
 }
 #endif
 

@@ -15,16 +15,15 @@
 namespace classify::test {
 namespace {
 
-TEST(WindowsTest, WritesTheQuotientAndItsWordThroughPipesAndFiles) {
-  for (const Target& target : kTargets) {
-    for (Stream in : {Stream::kPipe, Stream::kFile}) {
-      for (Stream out : {Stream::kPipe, Stream::kFile}) {
-        for (const Row& row : kRows) {
-          ChildResult result = RunUnderWine(target, row.input, in, out);
-          EXPECT_EQ(result.exit_code, 0) << target.exe << row.input;
-          EXPECT_EQ(result.out, row.output) << target.exe << row.input;
-          EXPECT_EQ(result.err, "") << target.exe << row.input;
-        }
+TEST_P(WindowsExeTest, WritesTheQuotientAndItsWordThroughPipesAndFiles) {
+  const Target& target = GetParam();
+  for (Stream in : {Stream::kPipe, Stream::kFile}) {
+    for (Stream out : {Stream::kPipe, Stream::kFile}) {
+      for (const Row& row : kRows) {
+        ChildResult result = RunExe(target, row.input, in, out);
+        EXPECT_EQ(result.exit_code, 0) << target.exe << row.input;
+        EXPECT_EQ(result.out, row.output) << target.exe << row.input;
+        EXPECT_EQ(result.err, "") << target.exe << row.input;
       }
     }
   }
@@ -35,9 +34,9 @@ TEST(WindowsTest, ReportsBothFailuresByteForByte) {
   for (const Target& target : kTargets) {
     for (const InputFailure& failure : kInputFailures) {
       for (const char* input : failure.inputs) {
-        ChildResult result = RunUnderWine(target, input);
-        EXPECT_TRUE(IsReport(result, failure.class_name, failure.message))
-            << target.exe << input << result.err;
+        ChildResult result = RunExe(target, input);
+        ExpectReport(result, failure.class_name, failure.message,
+                     "classify\\.exe", target.exe + input);
         EXPECT_EQ(result.err.size(), failure.fixed + name)
             << target.exe << input;
         EXPECT_EQ(result.out, "") << target.exe << input;
@@ -49,18 +48,17 @@ TEST(WindowsTest, ReportsBothFailuresByteForByte) {
 TEST(WindowsTest, FailingStreamsAreReportedWithTheirCode) {
   for (const Target& target : kTargets) {
     for (const StreamFailure& c : kStreamFailures) {
-      ChildResult result = RunUnderWine(target, "3 5 2\r\n\r\n", c.in, c.out);
+      ChildResult result = RunExe(target, "3 5 2\r\n\r\n", c.in, c.out);
       // Wine's loaders in QEMU (the 32-bit and the ARM one) hand a closed
       // standard input over as one that is at its end: the program then
       // reads three zeros, as it must.
       if (target.wine != kWine && c.in == Stream::kClosed) {
-        EXPECT_TRUE(IsReport(result, "EDivByZero", "Division by zero\\."))
-            << result.err;
+        ExpectReport(result, "EDivByZero", "Division by zero\\.",
+                     "classify\\.exe", target.exe + " " + c.name);
         continue;
       }
-      EXPECT_TRUE(IsReport(result, "EInOutError", c.under_wine))
-          << target.exe << " " << c.name << ": " << result.exit_code << " "
-          << result.err;
+      ExpectReport(result, "EInOutError", c.under_wine, "classify\\.exe",
+                   target.exe + " " + c.name);
       EXPECT_EQ(result.out, "") << target.exe << " " << c.name;
     }
   }

@@ -140,9 +140,9 @@ TEST(WindowsTest, ACopyLoadedAtAnotherBaseWorksTheSame) {
     EXPECT_EQ(PeImage(copy).ImageBase(), target.image_base + 0x1000000);
     for (const char* input :
          {"3 5 2\r\n\r\n", "1 2 3\n\n", "1 2 0\n\n", "x 2 3\n\n"}) {
-      ChildResult original = RunUnderWine(target, input);
+      ChildResult original = RunExe(target, input);
       ChildResult moved =
-          RunUnderWine(target, input, Stream::kPipe, Stream::kPipe, copy);
+          RunExe(target, input, Stream::kPipe, Stream::kPipe, copy);
       EXPECT_EQ(moved.exit_code, original.exit_code) << target.exe << input;
       EXPECT_EQ(moved.out, original.out) << target.exe << input;
       EXPECT_EQ(moved.err, original.err) << target.exe << input;

@@ -77,39 +77,38 @@ bool GivesInvalidInputAsNull(const Target& target,
   return given.exit_code == 1;
 }
 
-TEST(WindowsTest, RunsTheSameWhateverAWindowsParentHandsIt) {
-  for (const Target& target : kTargets) {
-    std::string launcher =
-        (std::filesystem::path(target.exe).parent_path() / "launcher.exe")
-            .string();
-    bool invalid_input_as_null = GivesInvalidInputAsNull(target, launcher);
-    for (const HandedState& handed : kHandedStates) {
-      const std::pair<const char*, const Outcome*> runs[] = {
-          {"3 5 2\r\n\r\n", &handed.normal},
-          {"x 5 2\r\n\r\n", &handed.bad_number},
-          {"1 2 0\r\n\r\n", &handed.zero_divisor}};
-      for (auto [input, expected] : runs) {
-        if (invalid_input_as_null &&
-            std::string(handed.state) == "input-invalid") {
-          expected = &kReadFails;
-        }
-        ChildOptions options;
-        options.input = input;
-        options.arguments = {launcher, handed.state, WindowsPath(target.exe)};
-        options.timeout_seconds = 60;
-        ChildResult result = RunInWine(target, options);
-        std::string context = target.exe + " " + handed.state + " " + input;
-        EXPECT_EQ(result.exit_code, expected->exit_code) << context;
-        EXPECT_EQ(result.out, expected->out) << context;
-        if (expected->class_name == nullptr) {
-          EXPECT_EQ(result.err, "") << context;
-        } else {
-          EXPECT_TRUE(std::regex_match(
-              result.err,
-              std::regex(ReportPattern(expected->class_name, expected->message,
-                                       "classify\\.exe"))))
-              << context << ": " << result.err;
-        }
+TEST_P(WindowsExeTest, RunsTheSameWhateverAWindowsParentHandsIt) {
+  const Target& target = GetParam();
+  std::string launcher =
+      (std::filesystem::path(target.exe).parent_path() / "launcher.exe")
+          .string();
+  bool invalid_input_as_null = GivesInvalidInputAsNull(target, launcher);
+  for (const HandedState& handed : kHandedStates) {
+    const std::pair<const char*, const Outcome*> runs[] = {
+        {"3 5 2\r\n\r\n", &handed.normal},
+        {"x 5 2\r\n\r\n", &handed.bad_number},
+        {"1 2 0\r\n\r\n", &handed.zero_divisor}};
+    for (auto [input, expected] : runs) {
+      if (invalid_input_as_null &&
+          std::string(handed.state) == "input-invalid") {
+        expected = &kReadFails;
+      }
+      ChildOptions options;
+      options.input = input;
+      options.arguments = {launcher, handed.state, WindowsPath(target.exe)};
+      options.timeout_seconds = 60;
+      ChildResult result = RunInWine(target, options);
+      std::string context = target.exe + " " + handed.state + " " + input;
+      EXPECT_EQ(result.exit_code, expected->exit_code) << context;
+      EXPECT_EQ(result.out, expected->out) << context;
+      if (expected->class_name == nullptr) {
+        EXPECT_EQ(result.err, "") << context;
+      } else {
+        EXPECT_TRUE(std::regex_match(
+            result.err,
+            std::regex(ReportPattern(expected->class_name, expected->message,
+                                     "classify\\.exe"))))
+            << context << ": " << result.err;
       }
     }
   }

@@ -36,7 +36,7 @@ TEST(WindowsTest, ReportsInTheLanguageOfAFileBesideTheProgram) {
     for (const Row& c : TranslatedReports(
              {"Ung\x81ltige Zahl", "Division durch Null"}, "classify\\.exe")) {
       ChildResult result =
-          RunUnderWine(target, c.input, Stream::kPipe, Stream::kPipe, exe);
+          RunExe(target, c.input, Stream::kPipe, Stream::kPipe, exe);
       EXPECT_EQ(result.exit_code, 1) << target.exe;
       EXPECT_TRUE(std::regex_match(result.err, std::regex(c.output)))
           << target.exe << result.err;

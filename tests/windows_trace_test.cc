@@ -86,12 +86,10 @@ TEST(WindowsTest, ReportOffsetsMapBackToTheSource) {
               check_line)
         << target.exe;
 
-    EXPECT_EQ(
-        ReportOffset(RunUnderWine(target, "1 2 0\n\n").err) + target.image_base,
-        division);
-    EXPECT_EQ(
-        ReportOffset(RunUnderWine(target, "x 2 3\n\n").err) + target.image_base,
-        after_check);
+    EXPECT_EQ(ReportOffset(RunExe(target, "1 2 0\n\n").err) + target.image_base,
+              division);
+    EXPECT_EQ(ReportOffset(RunExe(target, "x 2 3\n\n").err) + target.image_base,
+              after_check);
   }
 }
 

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <regex>
 
 #include "program_cases.h"
 
@@ -114,6 +113,20 @@ class WineEnvironment : public ::testing::Environment {
 
 }  // namespace
 
+// Each executable's tests are named by its folder: win64, win32, arm64.
+INSTANTIATE_TEST_SUITE_P(
+    Executables, WindowsExeTest, ::testing::ValuesIn(kTargets),
+    [](const ::testing::TestParamInfo<Target>& executable) {
+      return std::filesystem::path(executable.param.exe)
+          .parent_path()
+          .filename()
+          .string();
+    });
+
+void PrintTo(const Target& target, std::ostream* out) {
+  *out << target.exe;
+}
+
 std::vector<std::string> Locale(const std::string& name) {
   return {"LOCPATH=" + g_locales, "LC_ALL=" + name};
 }
@@ -133,9 +146,9 @@ ChildResult RunInWine(const Target& target, const ChildOptions& options) {
   return result;
 }
 
-ChildResult RunUnderWine(const Target& target, const std::string& input,
-                         Stream in, Stream out, const std::string& exe,
-                         const std::vector<std::string>& environment) {
+ChildResult RunExe(const Target& target, const std::string& input, Stream in,
+                   Stream out, const std::string& exe,
+                   const std::vector<std::string>& environment) {
   ChildOptions options;
   options.input = input;
   options.in = in;
@@ -155,8 +168,8 @@ std::string CopyOfExe(const Target& target, const std::string& folder) {
 
 std::string DivisionMessageOf(const Target& target, const std::string& exe,
                               const std::vector<std::string>& environment) {
-  ChildResult result = RunUnderWine(target, "1 2 0\n\n", Stream::kPipe,
-                                    Stream::kPipe, exe, environment);
+  ChildResult result = RunExe(target, "1 2 0\n\n", Stream::kPipe, Stream::kPipe,
+                              exe, environment);
   EXPECT_EQ(result.exit_code, 1) << exe << result.err;
   std::size_t start = result.err.find(".\r\n");
   if (start == std::string::npos) return result.err;
@@ -168,14 +181,6 @@ std::string WindowsPath(const std::string& path) {
   std::string windows = "Z:" + path;
   std::replace(windows.begin(), windows.end(), '/', '\\');
   return windows;
-}
-
-bool IsReport(const ChildResult& result, const std::string& class_name,
-              const std::string& message) {
-  return result.exit_code == 1 &&
-         std::regex_match(
-             result.err,
-             std::regex(ReportPattern(class_name, message, "classify\\.exe")));
 }
 
 }  // namespace classify::test

@@ -14,7 +14,10 @@
 // the code it was given.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,13 @@ inline const Target kTargets[] = {
     {kArm64, "llvm-", 0x140000000, kWineArm64, false},
 };
 
+// A test made once for each executable, each a test of its own, so that the
+// shards of the suite can run the long ones side by side.
+class WindowsExeTest : public ::testing::TestWithParam<Target> {};
+
+// An executable as a failure names it: by its path.
+void PrintTo(const Target& target, std::ostream* out);
+
 // The kits in QEMU, each with its runner and its server beside it.
 inline const std::string kKits[] = {kWine32, kWineArm64};
 
@@ -63,10 +73,10 @@ std::vector<std::string> Locale(const std::string& name);
 ChildResult RunInWine(const Target& target, const ChildOptions& options);
 
 // Runs the target's executable, or a copy of it at exe.
-ChildResult RunUnderWine(const Target& target, const std::string& input,
-                         Stream in = Stream::kPipe, Stream out = Stream::kPipe,
-                         const std::string& exe = "",
-                         const std::vector<std::string>& environment = {});
+ChildResult RunExe(const Target& target, const std::string& input,
+                   Stream in = Stream::kPipe, Stream out = Stream::kPipe,
+                   const std::string& exe = "",
+                   const std::vector<std::string>& environment = {});
 
 // A copy of the target's executable at folder/classify.exe, with the folder
 // made as needed.
@@ -78,9 +88,5 @@ std::string DivisionMessageOf(const Target& target, const std::string& exe,
 
 // The name Wine gives a folder of ours.
 std::string WindowsPath(const std::string& path);
-
-// Exit code 1 and a report of that class and message (a pattern).
-bool IsReport(const ChildResult& result, const std::string& class_name,
-              const std::string& message);
 
 }  // namespace classify::test

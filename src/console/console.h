@@ -13,13 +13,13 @@
 
 namespace classify {
 
-// Both channels buffer this many bytes; it is also the most one read asks for.
-inline constexpr std::uint32_t kChannelBufferSize = 128;
+// Both streams buffer this many bytes; it is also the most one read asks for.
+inline constexpr std::uint32_t kStreamBufferSize = 128;
 
 struct InputStream {
   bool bound;
   platform::Handle handle;
-  std::uint8_t buffer[kChannelBufferSize];
+  std::uint8_t buffer[kStreamBufferSize];
   std::uint32_t position;  // the next byte to hand out
   std::uint32_t limit;     // bytes in the buffer
 };
@@ -28,11 +28,11 @@ struct OutputStream {
   bool bound;
   platform::Handle handle;
   bool flush_each_statement;  // a console: each statement's end writes it out
-  char buffer[kChannelBufferSize];
+  char buffer[kStreamBufferSize];
   std::uint32_t waiting;  // bytes in the buffer, below 128 between writes
 };
 
-// Both channels start unbound.
+// Both streams start unbound.
 struct StandardStreams {
   InputStream input;
   OutputStream output;

@@ -22,7 +22,7 @@ ErrorCode BindInput(InputStream& input) {
 ErrorCode Refill(InputStream& input) {
   input.position = 0;
   ErrorCode code = platform::ReadHandle(input.handle, input.buffer,
-                                        kChannelBufferSize, &input.limit);
+                                        kStreamBufferSize, &input.limit);
   return code == kBrokenPipe ? kNoError : code;
 }
 

@@ -45,14 +45,14 @@ void PutBytes(StandardStreams& streams, std::string_view bytes) {
     }
   }
   for (;;) {
-    std::size_t room = kChannelBufferSize - output.waiting;
+    std::size_t room = kStreamBufferSize - output.waiting;
     if (bytes.size() < room) {
       std::copy(bytes.begin(), bytes.end(), output.buffer + output.waiting);
       output.waiting += static_cast<std::uint32_t>(bytes.size());
       return;
     }
     std::copy_n(bytes.begin(), room, output.buffer + output.waiting);
-    output.waiting = kChannelBufferSize;
+    output.waiting = kStreamBufferSize;
     bytes.remove_prefix(room);
     ErrorCode code = Drain(output);
     if (code != kNoError) {

@@ -22,7 +22,7 @@ void WriteLineEnd(StandardStreams& streams);
 void FinishWrite(StandardStreams& streams);
 
 // Writes out whatever waits, whatever the handle; a failure is left pending
-// and returned. Never binds the channel.
+// and returned. Never binds the stream.
 ErrorCode FlushOutput(StandardStreams& streams);
 
 }  // namespace classify

@@ -1,4 +1,4 @@
-// All the state of a run of the program: the two standard channels with their
+// All the state of a run of the program: the two standard streams with their
 // pending I/O code, the failure messages in force, and the report.
 //
 // A run has one Process, a static object of the program's: the buffers as

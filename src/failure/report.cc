@@ -95,13 +95,12 @@ void ReportFailure(Process& process, Failure failure, std::uintptr_t address) {
   platform::CodePage code_page = MessageCodePage(process.messages);
   FailureReport& report = process.report;
   FormatFailureReport(report, class_name, message, address, code_page);
-  // Standard error has no channel that keeps its handle, so each write asks
+  // Standard error has no stream that keeps its handle, so each write asks
   // for it. Nothing is left to tell of a report that cannot be written.
   platform::Handle error =
       platform::StandardHandle(platform::StandardStream::kError);
-  if (platform::IsWideConsole(error)) {
-    platform::WriteConsoleText(error, {report.text, report.length}, code_page);
-  } else {
+  if (!platform::WriteToWideConsole(error, {report.text, report.length},
+                                    code_page)) {
     // In the code page of console programs' bytes; its length up to the zero
     // byte, as the conversion left it.
     platform::ConvertToOemCodePage(report.text, code_page);

@@ -1,8 +1,10 @@
 // The one seam between the program and the operating system.
 //
-// Each call maps onto one kernel call of the program's home platform, in the
-// program's own names and types. A call that can fail returns the Windows
-// code of its failure, kNoError on success. The backends implement it (Linux,
+// Each call is one thing the program asks of the system, in the program's own
+// names and types; a backend may need several system calls for it (opening
+// a regular file on Windows takes three, the conversion to the OEM code page
+// loads a library). A call that can fail returns the Windows code of its
+// failure, kNoError on success. The backends implement it (Linux,
 // with or without the C library, and Win32); the tests link a fake in their
 // place.
 #pragma once
@@ -74,14 +76,13 @@ bool IsLeadByte(std::uint8_t byte);
 // console programs write in.
 void ConvertToOemCodePage(char* text, CodePage code_page);
 
-// True when handle is a console that takes wide text, as a Windows console
-// does; a terminal on Linux takes bytes and is no such console.
-bool IsWideConsole(Handle handle);
-
-// Writes text to a console as wide text, so that every letter shows whatever
-// the console's code page.
-ErrorCode WriteConsoleText(Handle handle, std::string_view text,
-                           CodePage code_page);
+// When handle is a console that takes wide text, as a Windows console does,
+// writes text to it as such, so that every letter shows whatever the
+// console's code page, and returns true (a text that cannot be written is
+// lost). Otherwise writes nothing and returns false: a terminal on Linux
+// takes bytes and is no such console.
+bool WriteToWideConsole(Handle handle, std::string_view text,
+                        CodePage code_page);
 
 // The arguments the program was started with, after its own name: how many
 // there are, and the first (empty when there is none).

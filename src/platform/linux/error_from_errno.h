@@ -23,7 +23,7 @@ constexpr ErrorCode ErrorFromErrno(int error) {
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
-      return kDiskFull;
+      return kNotEnoughSpace;
     case EPIPE:
       return kNoData;
     case EIO:

@@ -192,14 +192,9 @@ bool IsLeadByte(std::uint8_t /*byte*/) {
 void ConvertToOemCodePage(char* /*text*/, CodePage /*code_page*/) {}
 
 // A terminal takes bytes.
-bool IsWideConsole(Handle /*handle*/) {
+bool WriteToWideConsole(Handle /*handle*/, std::string_view /*text*/,
+                        CodePage /*code_page*/) {
   return false;
-}
-
-ErrorCode WriteConsoleText(Handle handle, std::string_view text,
-                           CodePage /*code_page*/) {
-  return WriteHandle(handle, text.data(),
-                     static_cast<std::uint32_t>(text.size()));
 }
 
 std::string_view SystemHelpOption() {

@@ -207,20 +207,19 @@ void ConvertToOemCodePage(char* text, CodePage code_page) {
                       nullptr);
 }
 
-bool IsWideConsole(Handle handle) {
+bool WriteToWideConsole(Handle handle, std::string_view text,
+                        CodePage code_page) {
   DWORD mode = 0;
-  return GetConsoleMode(ToWindows(handle), &mode) != 0;
-}
-
-ErrorCode WriteConsoleText(Handle handle, std::string_view text,
-                           CodePage code_page) {
+  if (GetConsoleMode(ToWindows(handle), &mode) == 0) return false;
   int wide = MultiByteToWideChar(WindowsCodePage(code_page), 0, text.data(),
                                  static_cast<int>(text.size()), g_wide,
                                  static_cast<int>(kWideSize));
-  if (wide == 0 && !text.empty()) return GetLastError();
   DWORD written = 0;
-  return Outcome(WriteConsoleW(ToWindows(handle), g_wide,
-                               static_cast<DWORD>(wide), &written, nullptr));
+  if (wide != 0) {
+    WriteConsoleW(ToWindows(handle), g_wide, static_cast<DWORD>(wide), &written,
+                  nullptr);
+  }
+  return true;
 }
 
 std::string_view SystemHelpOption() {
