@@ -194,11 +194,10 @@ mv "$dir"/hidden/* "$libraries/"
 # Wine's five-minute start-up time-out), with neither the boot program nor
 # the desktop. A run may ask for traces and further overrides (WINEDEBUG,
 # WINEDLLOVERRIDES); every other Wine variable of its caller's is cleared.
-# A program
-# named by its Linux path is handed over by its drive path: under QEMU's
-# view of the root, Wine cannot tell which drive holds a Linux path, and
-# would name the program by a \\?\unix\ path that its own file calls do not
-# take back.
+# A program named by its Linux path is handed over by its drive path: under
+# QEMU's view of the root, Wine cannot tell which drive holds a Linux path,
+# and would name the program by a \\?\unix\ path that its own file calls do
+# not take back.
 cat >"$dir/run" <<RUN
 #!/bin/sh
 $clear_wine
