@@ -31,6 +31,7 @@ declare -A about=(
   [release]="the release build (g++, without a C library) and its tests, valgrind's and gdb's included"
   [clang]="clang++, over the C library, dynamically linked, and its tests"
   [sanitize]="clang++ with AddressSanitizer and UndefinedBehaviorSanitizer, and its tests"
+  [bench]="every processor's counts of instructions, system calls and bytes against bench/README.md's table"
   [windows]="the three Windows executables, and their tests under Wine (the 32-bit and ARM ones in QEMU)"
   [release-files]="the release files: made, each package unpacked, run and linted, and made again"
   [plain]="a first build: plain configure without GoogleTest, then install"
@@ -43,7 +44,7 @@ for target in "${linux_targets[@]}"; do
   steps+=("$preset")
   about[$preset]="the $preset build (without a C library) and its tests, in qemu-$qemu-static"
 done
-steps+=(windows release-files plain fuzz tidy)
+steps+=(bench windows release-files plain fuzz tidy)
 
 if [[ ${1-} == --list ]]; then
   for name in "${steps[@]}"; do printf '%-14s %s\n' "$name" "${about[$name]}"; done
@@ -79,6 +80,15 @@ build_and_test() {
   ctest --preset "$1" -j "$(nproc)"
 }
 
+# Stops a process and everything it started: each is held first, so that
+# it starts nothing more.
+stop_tree() {
+  local child
+  kill -STOP "$1" 2>/dev/null || return 0
+  for child in $(pgrep -P "$1"); do stop_tree "$child"; done
+  kill -TERM "$1" && kill -CONT "$1"
+}
+
 # Waits for each of the background jobs named, and fails if any of them did.
 wait_for() {
   local job failed=0
@@ -98,6 +108,23 @@ step_windows() {
   cmake --build --preset windows -j "$(nproc)"
   wait_for "${kits[@]}"
   ctest --preset windows
+}
+
+# The counts are exact, so the benchmark page's table must be today's. Its
+# instructions and sizes are those of the compilers it names; where others
+# build, only the system calls, which no compiler changes, are compared.
+step_bench() {
+  local counted documented compiler columns=2,5,6
+  counted=$(bash bench/instructions.sh)
+  documented=$(sed -n '/^| processor | classify: instructions/,/^$/p' bench/README.md)
+  compiler=$(sed -n 's/.*programs that g++ \([0-9]*\) built.*/\1/p' bench/README.md)
+  if [[ $(g++ -dumpversion) == "$compiler" ]]; then
+    columns=1-
+  else
+    echo "bench: the page's instructions and sizes are g++ $compiler's; only system calls are compared"
+  fi
+  diff <(echo "$documented" | sed '/^$/d' | cut -d'|' -f"$columns") \
+    <(echo "$counted" | cut -d'|' -f"$columns")
 }
 
 step_release_files() {
@@ -158,7 +185,7 @@ run_step() {
   local name=$1 started=$SECONDS
   echo "== $name: ${about[$name]}"
   case $name in
-    docs | format | windows | release-files | plain | fuzz | tidy) "step_${name//-/_}" ;;
+    docs | format | bench | windows | release-files | plain | fuzz | tidy) "step_${name//-/_}" ;;
     *) build_and_test "$name" ;;
   esac
   durations+=("$name $((SECONDS - started))")
@@ -177,10 +204,12 @@ tidy_alongside=
 if (($# > 1)) && [[ " $* " == *" tidy "* ]]; then
   echo "== tidy: ${about[tidy]}, alongside the other steps"
   tidy_started=$SECONDS
-  # In a session of its own, so that a failing step stops it and its runs.
-  setsid nice -n 19 bash scripts/tidy.sh &
+  # In this session: a kernel that groups processes by session for its
+  # scheduler would give a session of its own an equal share, whatever its
+  # priority. A failing step stops it and every run it started.
+  nice -n 19 bash scripts/tidy.sh &
   tidy_alongside=$!
-  trap 'kill -- "-$tidy_alongside" 2>/dev/null || true' EXIT
+  trap 'stop_tree "$tidy_alongside"' EXIT
 fi
 for name in "$@"; do
   [[ -n $tidy_alongside && $name == tidy ]] && continue
