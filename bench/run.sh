@@ -111,14 +111,17 @@ windows_ratio() {  # target, what runs it, its prefix
 }
 win64_ratio=$(windows_ratio win64 /usr/lib/wine/wine64 "$PWD/$out/wine64")
 win32_ratio=$(windows_ratio win32 "$kit32/run" "$PWD/$kit32/prefix")
+windows_size() {  # target, tool prefix
+  "$2-w64-mingw32-strip" -o "$out/$1.exe" "build/$1/classify.exe"
+  stat -c %s "$out/$1.exe"
+}
 echo "Windows start-up, classify.exe against the least console program, median of $wine_runs pairwise ratios:"
-echo "win64 under wine64 $win64_ratio; win32 under the 32-bit Wine in QEMU $win32_ratio"
 echo
-for target in win32 win64; do
-  prefix=$([[ $target == win32 ]] && echo i686 || echo x86_64)
-  "$prefix-w64-mingw32-strip" -o "$out/$target.exe" "build/$target/classify.exe"
-  echo "classify.exe ($target, stripped): $(stat -c %s "$out/$target.exe") bytes"
-done
+echo "| executable | ratio to the least program | size (stripped) |"
+echo "|---|---|---|"
+echo "| win64, under \`wine64\` | $win64_ratio | $(windows_size win64 x86_64) |"
+echo "| win32, under the 32-bit Wine in QEMU | $win32_ratio | $(windows_size win32 i686) |"
+echo
 
 # Skipping a 100 MB first line, 128 bytes a read: the program without a C
 # library against the one over it, and dd bs=128 over the same file; runs
