@@ -184,10 +184,12 @@ durations=()
 run_step() {
   local name=$1 started=$SECONDS
   echo "== $name: ${about[$name]}"
-  case $name in
-    docs | format | bench | windows | release-files | plain | fuzz | tidy) "step_${name//-/_}" ;;
-    *) build_and_test "$name" ;;
-  esac
+  # A step of its own kind has a function; a build's step is its preset.
+  if declare -F "step_${name//-/_}" >/dev/null; then
+    "step_${name//-/_}"
+  else
+    build_and_test "$name"
+  fi
   durations+=("$name $((SECONDS - started))")
 }
 minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
