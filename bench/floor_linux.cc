@@ -10,7 +10,7 @@
 
 #include "platform/linux/syscall/system_call.h"
 
-asm(CLASSIFY_START);
+asm(CLASSIFY_ENTRY_POINT);
 
 namespace {
 

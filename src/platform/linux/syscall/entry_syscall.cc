@@ -6,7 +6,7 @@
 #include "platform/linux/syscall/start_stack.h"
 #include "platform/linux/syscall/system_call.h"
 
-asm(CLASSIFY_START);
+asm(CLASSIFY_ENTRY_POINT);
 
 extern "C" [[noreturn]] void classify_start_linux(std::uintptr_t* stack);
 

@@ -77,7 +77,7 @@ long ReadLink(const char* path, char* buffer, std::size_t size) {
 
 namespace {
 
-long SetAction(int signal_number, unsigned long handler, unsigned long flags) {
+long SetAction(int signal_number, unsigned long handler, unsigned int flags) {
   SignalAction action = {};
   action.handler = handler;
   action.flags = flags;
@@ -102,9 +102,10 @@ long CatchSignal(int signal_number, SignalHandler handler) {
 }
 
 long UnblockSignal(int signal_number) {
-  // As the kernel holds a set: one bit a signal, in words of its own size.
+  // As the kernel holds a set, as in an action: one bit a signal, in words
+  // of its own size.
   constexpr int kWordBits = 8 * sizeof(unsigned long);
-  unsigned long signals[8 / sizeof(unsigned long)] = {};
+  decltype(SignalAction::mask) signals = {};
   int bit = signal_number - 1;
   signals[bit / kWordBits] = 1UL << (bit % kWordBits);
   return SystemCall(__NR_rt_sigprocmask, SIG_UNBLOCK, Address(signals), 0,

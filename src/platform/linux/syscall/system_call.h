@@ -2,11 +2,15 @@
 // library. A call returns its result, or minus the error number.
 //
 // How a call is made is each processor's own, and so is how the process
-// starts and how a signal handler returns: arch/ holds one file for each.
-// Every call the program makes exists on every processor in the same form
-// (the *at and ppoll forms, which the newer processors have alone), so one
-// list of calls serves them all.
+// starts: arch/ holds one file for each. Every call the program makes exists
+// on every processor in the same form (the *at and ppoll forms, which the
+// newer processors have alone), so one list of calls serves them all; what
+// the kernels share is decided here once, and a processor's file overrides
+// only what its kernel lays out its own way.
 #pragma once
+
+#include <asm/stat.h>
+#include <asm/unistd.h>
 
 #include <cstdint>
 
@@ -28,7 +32,58 @@
 #error "no system calls for this processor: build over the C library"
 #endif
 
+// The process's entry point: the processor's code, named and framed for the
+// linker and for debuggers the same way on every one.
+#define CLASSIFY_ENTRY_POINT        \
+  ".text\n"                         \
+  ".globl _start\n"                 \
+  ".type _start, %function\n"       \
+  "_start:\n"                       \
+  ".cfi_startproc\n" CLASSIFY_START \
+  ".cfi_endproc\n"                  \
+  ".size _start, . - _start\n"
+
 namespace classify::platform::kernel {
+
+// A 32-bit processor's plain calls give 32-bit file sizes and fail on a
+// larger file: the 64 forms, which only those processors have, serve any.
+#ifdef __NR_fstatat64
+constexpr long kFileStatusAt = __NR_fstatat64;
+using FileStatus = struct stat64;
+constexpr long kDescriptorControl = __NR_fcntl64;
+#else
+constexpr long kFileStatusAt = __NR_newfstatat;
+using FileStatus = struct stat;
+constexpr long kDescriptorControl = __NR_fcntl;
+#endif
+
+#ifndef CLASSIFY_OWN_SIGNAL_ACTION
+// The kernel's form of a signal action: SIG_DFL (0), SIG_IGN (1) or a
+// handler's address, its flags, how the handler returns (where the program
+// gives that), and the signals blocked while it runs, as the kernel's set of
+// signals, which rt_sigprocmask takes too.
+struct SignalAction {
+  unsigned long handler;
+  unsigned long flags;
+  void (*restorer)();
+  unsigned long mask[8 / sizeof(unsigned long)];  // 64 signals
+};
+#endif
+
+#ifdef CLASSIFY_SIGNAL_RETURN
+// A handler returns through the processor file's code, named in its action.
+extern "C" void __restore_rt();  // NOLINT(bugprone-reserved-identifier)
+
+inline void SetSignalReturn(SignalAction* action) {
+  action->flags |= 0x04000000;  // SA_RESTORER
+  action->restorer = __restore_rt;
+}
+#else
+// A handler returns through the kernel's own code: nothing of ours.
+#define CLASSIFY_SIGNAL_RETURN ""
+
+inline void SetSignalReturn(SignalAction* /*action*/) {}
+#endif
 
 // A pointer as the kernel takes it.
 template <typename Pointer>

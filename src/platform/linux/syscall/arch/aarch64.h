@@ -1,9 +1,5 @@
-// 64-bit ARM: the system call instruction and the entry. A signal handler
-// returns through the kernel's own code (the vDSO's): nothing of ours.
+// 64-bit ARM: the system call instruction and the entry.
 #pragma once
-
-#include <asm/stat.h>
-#include <asm/unistd.h>
 
 namespace classify::platform::kernel {
 
@@ -47,42 +43,16 @@ inline long SystemCall(long number, long first, long second, long third,
   return x0;
 }
 
-// File sizes are 64-bit in the plain calls.
-constexpr long kFileStatusAt = __NR_newfstatat;
-using FileStatus = struct stat;
-constexpr long kDescriptorControl = __NR_fcntl;
-
 // The process starts here with sp at the argument count, the arguments, the
 // environment and the auxiliary vector. The frame pointer and the link
 // register are cleared, so that debuggers end the call chain here.
 #define CLASSIFY_START        \
-  ".text\n"                   \
-  ".globl _start\n"           \
-  ".type _start, %function\n" \
-  "_start:\n"                 \
-  ".cfi_startproc\n"          \
   ".cfi_undefined x30\n"      \
   "mov x29, #0\n"             \
   "mov x30, #0\n"             \
   "mov x0, sp\n"              \
   "and sp, x0, #-16\n"        \
   "bl classify_start_linux\n" \
-  "brk #0\n"                  \
-  ".cfi_endproc\n"            \
-  ".size _start, . - _start\n"
-
-#define CLASSIFY_SIGNAL_RETURN ""
-
-// The kernel's form of a signal action: SIG_DFL (0), SIG_IGN (1) or a
-// handler's address, its flags, a return the program does not give, and the
-// signals blocked while it runs.
-struct SignalAction {
-  unsigned long handler;
-  unsigned long flags;
-  void (*restorer)();
-  unsigned long mask[1];  // 64 signals
-};
-
-inline void SetSignalReturn(SignalAction* /*action*/) {}
+  "brk #0\n"
 
 }  // namespace classify::platform::kernel

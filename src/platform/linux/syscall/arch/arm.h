@@ -1,10 +1,6 @@
 // 32-bit ARM (ARMv7, hard float, Thumb-2 or ARM code): the system call
-// instruction and the entry. A signal handler returns through the kernel's
-// own code: nothing of ours.
+// instruction and the entry.
 #pragma once
-
-#include <asm/stat.h>
-#include <asm/unistd.h>
 
 namespace classify::platform::kernel {
 
@@ -60,23 +56,12 @@ inline long SystemCall(long number, long first, long second, long third,
 
 #undef CLASSIFY_SVC
 
-// The plain calls give 32-bit file sizes and fail on a larger file: the 64
-// forms serve any.
-constexpr long kFileStatusAt = __NR_fstatat64;
-using FileStatus = struct stat64;
-constexpr long kDescriptorControl = __NR_fcntl64;
-
 // The process starts here with sp at the argument count, the arguments, the
 // environment and the auxiliary vector. Both frame pointers (r11 in ARM code,
 // r7 in Thumb) and the link register are cleared, so that debuggers end the
 // call chain here, and the stack is aligned for the call.
 #define CLASSIFY_START        \
-  ".text\n"                   \
   ".syntax unified\n"         \
-  ".globl _start\n"           \
-  ".type _start, %function\n" \
-  "_start:\n"                 \
-  ".cfi_startproc\n"          \
   ".cfi_undefined lr\n"       \
   "mov fp, #0\n"              \
   "mov r7, #0\n"              \
@@ -85,22 +70,6 @@ constexpr long kDescriptorControl = __NR_fcntl64;
   "bic r1, r0, #15\n"         \
   "mov sp, r1\n"              \
   "bl classify_start_linux\n" \
-  "udf #0\n"                  \
-  ".cfi_endproc\n"            \
-  ".size _start, . - _start\n"
-
-#define CLASSIFY_SIGNAL_RETURN ""
-
-// The kernel's form of a signal action: SIG_DFL (0), SIG_IGN (1) or a
-// handler's address, its flags, a return the program does not give, and the
-// signals blocked while it runs.
-struct SignalAction {
-  unsigned long handler;
-  unsigned long flags;
-  void (*restorer)();
-  unsigned long mask[2];  // 64 signals
-};
-
-inline void SetSignalReturn(SignalAction* /*action*/) {}
+  "udf #0\n"
 
 }  // namespace classify::platform::kernel

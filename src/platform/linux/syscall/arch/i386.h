@@ -1,9 +1,6 @@
 // 32-bit x86: the system call instruction, the entry and the signal return.
 #pragma once
 
-#include <asm/stat.h>
-#include <asm/unistd.h>
-
 namespace classify::platform::kernel {
 
 // The number in eax, the arguments in ebx, ecx, edx and esi, the result in
@@ -40,23 +37,12 @@ inline long SystemCall(long number, long first, long second, long third,
   return result;
 }
 
-// The plain calls give 32-bit file sizes and fail on a larger file: the 64
-// forms serve any.
-constexpr long kFileStatusAt = __NR_fstatat64;
-using FileStatus = struct stat64;
-constexpr long kDescriptorControl = __NR_fcntl64;
-
 // The process starts here with esp at the argument count, the arguments, the
 // environment and the auxiliary vector, which the call takes as its one
 // argument. The frame pointer is cleared and the return address marked
 // undefined, so that debuggers end the call chain here, and the stack is
 // aligned for the call.
 #define CLASSIFY_START          \
-  ".text\n"                     \
-  ".globl _start\n"             \
-  ".type _start, @function\n"   \
-  "_start:\n"                   \
-  ".cfi_startproc\n"            \
   ".cfi_undefined eip\n"        \
   "xorl %ebp, %ebp\n"           \
   "movl %esp, %eax\n"           \
@@ -64,9 +50,7 @@ constexpr long kDescriptorControl = __NR_fcntl64;
   "subl $12, %esp\n"            \
   "pushl %eax\n"                \
   "call classify_start_linux\n" \
-  "hlt\n"                       \
-  ".cfi_endproc\n"              \
-  ".size _start, . - _start\n"
+  "hlt\n"
 
 // A handler returns through code of the program's own, named in its action,
 // as the C libraries do: it does not depend on the kernel's vDSO being
@@ -81,22 +65,5 @@ constexpr long kDescriptorControl = __NR_fcntl64;
   "movl $173, %eax\n"               \
   "int $0x80\n"                     \
   ".size __restore_rt, . - __restore_rt\n"
-
-extern "C" void __restore_rt();  // NOLINT(bugprone-reserved-identifier)
-
-// The kernel's form of a signal action: SIG_DFL (0), SIG_IGN (1) or a
-// handler's address, its flags, how the handler returns, and the signals
-// blocked while it runs.
-struct SignalAction {
-  unsigned long handler;
-  unsigned long flags;
-  void (*restorer)();
-  unsigned long mask[2];  // 64 signals
-};
-
-inline void SetSignalReturn(SignalAction* action) {
-  action->flags |= 0x04000000;  // SA_RESTORER
-  action->restorer = __restore_rt;
-}
 
 }  // namespace classify::platform::kernel

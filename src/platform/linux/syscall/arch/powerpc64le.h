@@ -1,10 +1,6 @@
 // 64-bit POWER, little-endian (ELFv2): the system call instruction and the
-// entry. A signal handler returns through the kernel's own code: nothing of
-// ours.
+// entry.
 #pragma once
-
-#include <asm/stat.h>
-#include <asm/unistd.h>
 
 namespace classify::platform::kernel {
 
@@ -67,22 +63,12 @@ inline long SystemCall(long number, long first, long second, long third,
 #undef CLASSIFY_SC
 #undef CLASSIFY_SC_CHANGES
 
-// File sizes are 64-bit in the plain calls.
-constexpr long kFileStatusAt = __NR_newfstatat;
-using FileStatus = struct stat;
-constexpr long kDescriptorControl = __NR_fcntl;
-
 // The process starts here with r1 at the argument count, the arguments, the
 // environment and the auxiliary vector. The table of contents' pointer (r2)
 // is worked out from where the code lies, as the code reaches its data
 // through it; below the aligned stack lies a minimal frame whose back chain
 // and link register are cleared, so that debuggers end the call chain here.
 #define CLASSIFY_START             \
-  ".text\n"                        \
-  ".globl _start\n"                \
-  ".type _start, @function\n"      \
-  "_start:\n"                      \
-  ".cfi_startproc\n"               \
   ".cfi_undefined lr\n"            \
   "bcl 20, 31, 1f\n"               \
   "1: mflr 12\n"                   \
@@ -95,22 +81,6 @@ constexpr long kDescriptorControl = __NR_fcntl;
   "stdu 0, -32(1)\n"               \
   "bl classify_start_linux\n"      \
   "nop\n"                          \
-  "trap\n"                         \
-  ".cfi_endproc\n"                 \
-  ".size _start, . - _start\n"
-
-#define CLASSIFY_SIGNAL_RETURN ""
-
-// The kernel's form of a signal action: SIG_DFL (0), SIG_IGN (1) or a
-// handler's address, its flags, a return the program does not give, and the
-// signals blocked while it runs.
-struct SignalAction {
-  unsigned long handler;
-  unsigned long flags;
-  void (*restorer)();
-  unsigned long mask[1];  // 64 signals
-};
-
-inline void SetSignalReturn(SignalAction* /*action*/) {}
+  "trap\n"
 
 }  // namespace classify::platform::kernel

@@ -1,9 +1,6 @@
-// 64-bit RISC-V: the system call instruction and the entry. A signal handler
-// returns through the kernel's own code (the vDSO's): nothing of ours.
+// 64-bit RISC-V: the system call instruction, the entry and the signal
+// action, which has no field for a return of the program's own.
 #pragma once
-
-#include <asm/stat.h>
-#include <asm/unistd.h>
 
 namespace classify::platform::kernel {
 
@@ -47,21 +44,11 @@ inline long SystemCall(long number, long first, long second, long third,
   return a0;
 }
 
-// File sizes are 64-bit in the plain calls.
-constexpr long kFileStatusAt = __NR_newfstatat;
-using FileStatus = struct stat;
-constexpr long kDescriptorControl = __NR_fcntl;
-
 // The process starts here with sp at the argument count, the arguments, the
 // environment and the auxiliary vector. The global pointer is set, as the
 // linker may reach small data through it; the frame pointer and the return
 // address are cleared, so that debuggers end the call chain here.
 #define CLASSIFY_START          \
-  ".text\n"                     \
-  ".globl _start\n"             \
-  ".type _start, @function\n"   \
-  "_start:\n"                   \
-  ".cfi_startproc\n"            \
   ".cfi_undefined ra\n"         \
   ".option push\n"              \
   ".option norelax\n"           \
@@ -72,21 +59,16 @@ constexpr long kDescriptorControl = __NR_fcntl;
   "mv a0, sp\n"                 \
   "andi sp, sp, -16\n"          \
   "call classify_start_linux\n" \
-  "ebreak\n"                    \
-  ".cfi_endproc\n"              \
-  ".size _start, . - _start\n"
+  "ebreak\n"
 
-#define CLASSIFY_SIGNAL_RETURN ""
-
-// The kernel's form of a signal action: SIG_DFL (0), SIG_IGN (1) or a
-// handler's address, its flags, and the signals blocked while it runs. It has
-// no field for a return of the program's own.
+// The kernel's form of a signal action has no field for a return of the
+// program's own here: SIG_DFL (0), SIG_IGN (1) or a handler's address, its
+// flags, and the signals blocked while it runs.
+#define CLASSIFY_OWN_SIGNAL_ACTION
 struct SignalAction {
   unsigned long handler;
   unsigned long flags;
   unsigned long mask[1];  // 64 signals
 };
-
-inline void SetSignalReturn(SignalAction* /*action*/) {}
 
 }  // namespace classify::platform::kernel

@@ -1,9 +1,6 @@
 // x86-64: the system call instruction, the entry and the signal return.
 #pragma once
 
-#include <asm/stat.h>
-#include <asm/unistd.h>
-
 namespace classify::platform::kernel {
 
 // Each argument is bound to the register the kernel takes it in. There is one
@@ -54,29 +51,17 @@ inline long SystemCall(long number, long first, long second, long third,
   return rax;
 }
 
-// File sizes are 64-bit in the plain calls.
-constexpr long kFileStatusAt = __NR_newfstatat;
-using FileStatus = struct stat;
-constexpr long kDescriptorControl = __NR_fcntl;
-
 // The process starts here with the stack holding the argument count, the
 // arguments, the environment and the auxiliary vector. The frame pointer is
 // cleared and the return address marked undefined, so that debuggers end the
 // call chain here, and the stack is aligned for the call.
 #define CLASSIFY_START          \
-  ".text\n"                     \
-  ".globl _start\n"             \
-  ".type _start, @function\n"   \
-  "_start:\n"                   \
-  ".cfi_startproc\n"            \
   ".cfi_undefined rip\n"        \
   "xorl %ebp, %ebp\n"           \
   "movq %rsp, %rdi\n"           \
   "andq $-16, %rsp\n"           \
   "call classify_start_linux\n" \
-  "hlt\n"                       \
-  ".cfi_endproc\n"              \
-  ".size _start, . - _start\n"
+  "hlt\n"
 
 // A handler returns through code of the program's own, named in its action.
 // Debuggers and unwinders know a signal frame by the name __restore_rt and by
@@ -90,22 +75,5 @@ constexpr long kDescriptorControl = __NR_fcntl;
   "movq $15, %rax\n"                \
   "syscall\n"                       \
   ".size __restore_rt, . - __restore_rt\n"
-
-extern "C" void __restore_rt();  // NOLINT(bugprone-reserved-identifier)
-
-// The kernel's form of a signal action: SIG_DFL (0), SIG_IGN (1) or a
-// handler's address, its flags, how the handler returns, and the signals
-// blocked while it runs.
-struct SignalAction {
-  unsigned long handler;
-  unsigned long flags;
-  void (*restorer)();
-  unsigned long mask[1];  // 64 signals
-};
-
-inline void SetSignalReturn(SignalAction* action) {
-  action->flags |= 0x04000000;  // SA_RESTORER
-  action->restorer = __restore_rt;
-}
 
 }  // namespace classify::platform::kernel
