@@ -8,9 +8,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/linux-targets.sh
-bash scripts/ensure-packages.sh cmake g++ qemu-user-static g++-aarch64-linux-gnu \
-  g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-riscv64-linux-gnu \
-  g++-s390x-linux-gnu g++-powerpc64le-linux-gnu
+packages=(cmake g++ qemu-user-static)
+for target in "${linux_targets[@]}"; do
+  read -r _ _ _ qemu triplet _ <<<"$target"
+  [[ $qemu == - ]] || packages+=("g++-$triplet")
+done
+bash scripts/ensure-packages.sh "${packages[@]}"
 
 out=build/bench/count
 mkdir -p "$out"
@@ -47,7 +50,7 @@ system_calls() {  # qemu, program
 echo "| processor | classify: instructions | least program | classify: system calls | least program | classify, stripped |"
 echo "|---|---|---|---|---|---|"
 for target in "${linux_targets[@]}"; do
-  read -r preset _ _ qemu triplet <<<"$target"
+  read -r preset debian _ qemu triplet _ <<<"$target"
   # This machine's own program is counted in QEMU too.
   [[ $qemu == - ]] && qemu=x86_64
   cmake --preset "$preset" >/dev/null
@@ -58,7 +61,7 @@ for target in "${linux_targets[@]}"; do
   cmp -s "$out/output" <(printf '2Kvadratna\r\n') ||
     { echo "$preset: the program's answer is wrong" >&2; exit 1; }
   "$triplet-strip" -o "$out/stripped" "$program"
-  echo "| $qemu | $(instructions "$qemu" "$program") |" \
+  echo "| $debian | $(instructions "$qemu" "$program") |" \
     "$(instructions "$qemu" "$floor") |" \
     "$(system_calls "$qemu" "$program") | $(system_calls "$qemu" "$floor") |" \
     "$(stat -c %s "$out/stripped") B |"

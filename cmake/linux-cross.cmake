@@ -1,14 +1,23 @@
 # Cross build for Linux on another processor, with Debian's cross g++ and its
 # GNU C library (for the tests; the program needs none). The programs run
 # here under QEMU's user-mode emulation, with the target's libraries. The
-# processor's own file sets the GNU triplet, the processor as `uname -m`
-# names it, and QEMU's name for it, then includes this one.
+# processor is CLASSIFY_ARCHITECTURE, Debian's name for it, which its preset
+# sets; the rest is its line in linux-processors.txt.
+include(${CMAKE_CURRENT_LIST_DIR}/linux_processors.cmake)
+classify_processor(debian "${CLASSIFY_ARCHITECTURE}" target)
+if(NOT DEFINED target_triplet)
+  message(FATAL_ERROR "classify: no Linux processor named "
+    "\"${CLASSIFY_ARCHITECTURE}\" in cmake/linux-processors.txt")
+endif()
+# The compiler's checks read this file again in projects of their own.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CLASSIFY_ARCHITECTURE)
+
 set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR ${CLASSIFY_CROSS_PROCESSOR})
-set(CMAKE_CXX_COMPILER ${CLASSIFY_CROSS_TRIPLET}-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/${CLASSIFY_CROSS_TRIPLET})
+set(CMAKE_SYSTEM_PROCESSOR ${target_machine})
+set(CMAKE_CXX_COMPILER ${target_triplet}-g++)
+set(CMAKE_FIND_ROOT_PATH /usr/${target_triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-${CLASSIFY_CROSS_QEMU}-static
-  -L /usr/${CLASSIFY_CROSS_TRIPLET})
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-${target_qemu}-static
+  -L /usr/${target_triplet})

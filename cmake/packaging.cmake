@@ -47,17 +47,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# Debian's name for the processor the program is built for, by the name
-# `uname -m` gives it.
-set(debian_architectures x86_64=amd64 aarch64=arm64 i686=i386 armv7l=armhf
-  riscv64=riscv64 s390x=s390x ppc64le=ppc64el)
-foreach(pair IN LISTS debian_architectures)
-  string(REPLACE "=" ";" pair ${pair})
-  list(GET pair 0 processor)
-  if(CMAKE_SYSTEM_PROCESSOR STREQUAL processor)
-    list(GET pair 1 CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
-  endif()
-endforeach()
+# Debian's name for the processor the program is built for, from its line
+# in the list of processors (elsewhere, dpkg's name for this machine's).
+if(DEFINED processor_debian)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${processor_debian})
+endif()
 if(NOT CLASSIFY_STATIC AND NOT CLASSIFY_FREESTANDING)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()

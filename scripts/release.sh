@@ -44,7 +44,7 @@ tarball() {
   rm -rf "$stage"
 }
 for target in "${linux_targets[@]}"; do
-  read -r preset arch processor _ triplet <<<"$target"
+  read -r preset arch processor _ triplet _ <<<"$target"
   package=deb-$preset
   [[ $preset == release ]] && package=deb
   cpack --preset "$package" >/dev/null

@@ -14,19 +14,22 @@ cd "$(dirname "$0")/.."
 source scripts/release-stamp.sh
 source scripts/linux-targets.sh
 
-# What the tests need, as doc/development.md lists it.
+# What the tests need, as doc/development.md lists it: these, and the cross
+# g++ of every processor that does not run here as it is.
 packages=(cmake g++ clang clang-format clang-tidy libgtest-dev libclang-rt-dev
   valgrind strace binutils g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
   man-db dpkg-dev mandoc groff-base gdb lintian locales googletest
-  qemu-user-static lld llvm g++-aarch64-linux-gnu g++-i686-linux-gnu
-  g++-arm-linux-gnueabihf g++-riscv64-linux-gnu g++-s390x-linux-gnu
-  g++-powerpc64le-linux-gnu)
+  qemu-user-static lld llvm)
+for target in "${linux_targets[@]}"; do
+  read -r _ _ _ qemu triplet _ <<<"$target"
+  [[ $qemu == - ]] || packages+=("g++-$triplet")
+done
 
 # The steps in their order, and what each checks. A Linux processor's step is
 # named as its preset.
 steps=(docs format release clang sanitize)
 declare -A about=(
-  [docs]="the manual page (both formatters find nothing to say), the Markdown files' relative links, the guide's list of packages"
+  [docs]="the manual page (both formatters find nothing to say), the Markdown files' relative links, the guide's list of packages, what names the processors outside their list"
   [format]="clang-format over every source"
   [release]="the release build (g++, without a C library) and its tests, valgrind's and gdb's included"
   [clang]="clang++, over the C library, dynamically linked, and its tests"
@@ -60,6 +63,7 @@ step_docs() {
     groff -man -ww -z doc/classify.1; } 2>&1 || echo "(a formatter failed)")
   [[ -z $manual_lint ]] || { echo "$manual_lint" >&2; return 1; }
   bash scripts/check-links.sh
+  bash scripts/check-processors.sh
   # The guide's list of packages is this script's.
   diff <(printf '%s\n' "${packages[@]}") <(sed -n \
     '/^<!-- the test command.s packages -->$/,/^```$/{/^[<`]/d;p}' doc/development.md |

@@ -24,12 +24,13 @@ runs() {
   for file in src/platform/linux/syscall/*.cc src/platform/freestanding/freestanding.cc; do
     echo "-p build/tidy-syscall $file"
   done
-  local target triplet qemu
+  local target triplet qemu calls
   for target in "${linux_targets[@]}"; do
-    read -r _ _ _ qemu triplet <<<"$target"
+    read -r _ _ _ qemu triplet calls _ <<<"$target"
     [[ $qemu == - ]] && continue
     for file in src/platform/linux/syscall/{kernel,entry}_syscall.cc; do
-      echo "$file -- --target=$triplet -std=c++20 -fno-exceptions -Isrc"
+      echo "$file -- --target=$triplet -std=c++20 -fno-exceptions -Isrc" \
+        "-DCLASSIFY_PROCESSOR_CALLS=\\\"platform/linux/syscall/arch/$calls.h\\\""
     done
   done
   for file in tests/wine_runner.cc tests/windows_*_test.cc; do

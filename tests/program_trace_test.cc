@@ -30,13 +30,7 @@ std::string SourceOf(const std::string& report, std::uint64_t back) {
 // How instructions are aligned: a report's offset is an instruction's
 // address, never one inside an instruction or one with a mark in its low
 // bits (Thumb code marks its return addresses with bit 0).
-#if defined(__aarch64__) || defined(__powerpc64__)
-constexpr std::uint64_t kInstructionAlignment = 4;
-#elif defined(__arm__) || defined(__riscv) || defined(__s390x__)
-constexpr std::uint64_t kInstructionAlignment = 2;
-#else
-constexpr std::uint64_t kInstructionAlignment = 1;
-#endif
+constexpr std::uint64_t kInstructionAlignment = CLASSIFY_INSTRUCTION_ALIGNMENT;
 
 TEST(ProgramTest, ReportOffsetsPointAtTheFailingSourceLine) {
   // A division fault is reported at the dividing instruction itself; where

@@ -2,11 +2,12 @@
 // library. A call returns its result, or minus the error number.
 //
 // How a call is made is each processor's own, and so is how the process
-// starts: arch/ holds one file for each. Every call the program makes exists
-// on every processor in the same form (the *at and ppoll forms, which the
-// newer processors have alone), so one list of calls serves them all; what
-// the kernels share is decided here once, and a processor's file overrides
-// only what its kernel lays out its own way.
+// starts: the build names the processor's file in arch/ (from the list of
+// processors). Every call the program makes exists on every processor in the
+// same form (the *at and ppoll forms, which the newer processors have
+// alone), so one list of calls serves them all; what the kernels share is
+// decided here once, and a processor's file overrides only what its kernel
+// lays out its own way.
 #pragma once
 
 #include <asm/stat.h>
@@ -14,23 +15,10 @@
 
 #include <cstdint>
 
-#if defined(__x86_64__)
-#include "platform/linux/syscall/arch/x86_64.h"
-#elif defined(__aarch64__)
-#include "platform/linux/syscall/arch/aarch64.h"
-#elif defined(__i386__)
-#include "platform/linux/syscall/arch/i386.h"
-#elif defined(__arm__)
-#include "platform/linux/syscall/arch/arm.h"
-#elif defined(__riscv) && __riscv_xlen == 64
-#include "platform/linux/syscall/arch/riscv64.h"
-#elif defined(__s390x__)
-#include "platform/linux/syscall/arch/s390x.h"
-#elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#include "platform/linux/syscall/arch/powerpc64le.h"
-#else
-#error "no system calls for this processor: build over the C library"
+#ifndef CLASSIFY_PROCESSOR_CALLS
+#error "the build names no file of system calls for this processor"
 #endif
+#include CLASSIFY_PROCESSOR_CALLS
 
 // The process's entry point: the processor's code, named and framed for the
 // linker and for debuggers the same way on every one.
