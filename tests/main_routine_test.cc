@@ -34,32 +34,41 @@ class MainRoutineTest : public ::testing::Test {
   void StartAfresh() {
     fake::Reset();
     process = {};
-    // This test program is the module, loaded where it was linked to be, so
-    // that offsets map to its source.
+    // This test program is the module, from its lowest segment on, as the
+    // platform gives a module's base.
     state.modules = {
-        {LoadBias(), UINTPTR_MAX - LoadBias(), "C:\\bin\\classify.exe"}};
+        {ModuleBase(), UINTPTR_MAX - ModuleBase(), "C:\\bin\\classify.exe"}};
   }
 
-  // How far the program was moved from its link-time addresses: the first
-  // module listed is the program.
-  static std::uintptr_t LoadBias() {
-    std::uintptr_t bias = 0;
+  // Where this test program's lowest segment was loaded: the first module
+  // listed is the program.
+  static std::uintptr_t ModuleBase() {
+    std::uintptr_t base = 0;
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
-          *static_cast<std::uintptr_t*>(data) = info->dlpi_addr;
+          std::uintptr_t lowest = UINTPTR_MAX;
+          for (int i = 0; i < info->dlpi_phnum; ++i) {
+            if (info->dlpi_phdr[i].p_type == PT_LOAD) {
+              lowest =
+                  std::min<std::uintptr_t>(lowest, info->dlpi_phdr[i].p_vaddr);
+            }
+          }
+          *static_cast<std::uintptr_t*>(data) = info->dlpi_addr + lowest;
           return 1;
         },
-        &bias);
-    return bias;
+        &base);
+    return base;
   }
 
   // The source line of the check a report names: one byte before the
-  // address after its call lies in the call.
+  // address after its call lies in the call. The offset is from the
+  // program's first byte, which a program linked for a fixed address has
+  // there, not at 0.
   static std::string ReportedLine(const std::string& report) {
+    std::string program = std::filesystem::read_symlink("/proc/self/exe");
     std::uint64_t offset = test::ReportOffset(report);
-    return test::SourceAt(CLASSIFY_ADDR2LINE,
-                          std::filesystem::read_symlink("/proc/self/exe"),
-                          offset - 1);
+    return test::SourceAt(CLASSIFY_ADDR2LINE, program,
+                          offset + test::ImageBase(program) - 1);
   }
 
   int Run() {
