@@ -71,8 +71,8 @@ std::uint64_t ImageBase(const std::string& path) {
 // and LLVM's from 19 on write it, in decimal as earlier LLVM ones do); 64-bit
 // ARM subtracts from sp (in pages when it says "lsl #12") or stores a pair
 // below it; 32-bit ARM subtracts from sp; RISC-V adds a negative number to
-// sp; IBM Z moves r15 down; POWER stores r1 below itself. Each form takes its
-// number as the tool writes it, hexadecimal after "0x".
+// sp, as MIPS does; IBM Z moves r15 down; POWER stores r1 below itself. Each
+// form takes its number as the tool writes it, hexadecimal after "0x".
 std::uint64_t FrameSize(const std::string& line) {
   static const std::regex kForms[] = {
       std::regex(R"(sub\s+\$(0x[0-9a-f]+),%[er]sp)"),
@@ -80,7 +80,7 @@ std::uint64_t FrameSize(const std::string& line) {
       std::regex(R"(sub\s+sp, sp, #(0x[0-9a-f]+)(, lsl #12)?)"),
       std::regex(R"(stp\s+\w+, \w+, \[sp, #-(\d+)\]!)"),
       std::regex(R"(sub(?:\.w|w)?\s+sp, (?:sp, )?#(\d+))"),
-      std::regex(R"(addi?\s+sp,sp,-(\d+))"),
+      std::regex(R"((?:addi?|d?addiu)\s+sp,sp,-(\d+))"),
       std::regex(R"((?:lay|aghi)\s+%r15,-(\d+)(?:\(%r15\))?)"),
       std::regex(R"(stdu\s+r1,-(\d+)\(r1\))"),
   };

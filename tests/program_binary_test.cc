@@ -21,7 +21,7 @@ namespace {
 const std::regex kDivide(R"(\bidiv)");
 #else
 const std::regex kDivide(
-    R"(\bsdiv\b|<__divsi3>|<__aeabi_idiv>|\bdivw\b|\bdsgr\b|\bdsgfr\b)");
+    R"(\bsdiv\b|<__divsi3>|<__aeabi_idiv>|\bdivw\b|\bdsgr\b|\bdsgfr\b|\bdiv\b)");
 #endif
 
 TEST(ProgramTest, DividesInTheProcessorAndChecksWhereItDoesNotTrap) {
@@ -81,8 +81,10 @@ TEST(ProgramTest, ReadsAFrameAsEachDisassemblerWritesIt) {
       {"  400100:\tstp\tx29, x30, [sp, #-48]!", 48},
       {"  10100:\tsub\tsp, #12", 12},  // 32-bit ARM, Thumb
       {"  10100:\tsub.w\tsp, sp, #1040", 1040},
-      {"  10100:\taddi\tsp,sp,-48", 48},     // RISC-V
-      {"  1000100:\taghi\t%r15,-160", 160},  // IBM Z
+      {"  10100:\taddi\tsp,sp,-48", 48},        // RISC-V
+      {"  400100:\taddiu\tsp,sp,-40", 40},      // 32-bit MIPS
+      {"  120000100:\tdaddiu\tsp,sp,-48", 48},  // 64-bit MIPS
+      {"  1000100:\taghi\t%r15,-160", 160},     // IBM Z
       {"  1000100:\tlay\t%r15,-1200(%r15)", 1200},
       {"  10000100:\tstdu    r1,-64(r1)", 64},  // POWER
       {"  401000:\tadd    $0x418,%rsp", 0},     // a frame undone

@@ -1,5 +1,5 @@
-// 32-bit ARM (ARMv7, hard float, Thumb-2 or ARM code): the system call
-// instruction and the entry.
+// 32-bit ARM (ARMv5TE in ARM code, ARMv7 in Thumb-2 or ARM code): the
+// system call instruction and the entry.
 #pragma once
 
 namespace classify::platform::kernel {
