@@ -14,7 +14,7 @@
 
 // How a signal handler returns, where the processor needs code of ours for
 // it.
-asm(CLASSIFY_SIGNAL_RETURN);
+asm(CLASSIFY_SIGNAL_RETURN_STUB);
 
 // From the linker: the program's first byte and the end of its data. Hidden,
 // so that they are reached relative to the code, without a pointer that

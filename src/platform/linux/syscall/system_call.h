@@ -59,7 +59,18 @@ struct SignalAction {
 #endif
 
 #ifdef CLASSIFY_SIGNAL_RETURN
-// A handler returns through the processor file's code, named in its action.
+// A handler returns through the processor file's code, named in its action,
+// as the C libraries do: it does not depend on the kernel's vDSO being
+// there. Debuggers know a signal frame by the name __restore_rt and by the
+// code's bytes, and the nop before them keeps a look-up at the return
+// address minus one inside the stub.
+#define CLASSIFY_SIGNAL_RETURN_STUB        \
+  ".text\n"                                \
+  "nop\n"                                  \
+  ".type __restore_rt, %function\n"        \
+  "__restore_rt:\n" CLASSIFY_SIGNAL_RETURN \
+  ".size __restore_rt, . - __restore_rt\n"
+
 extern "C" void __restore_rt();  // NOLINT(bugprone-reserved-identifier)
 
 inline void SetSignalReturn(SignalAction* action) {
@@ -68,7 +79,7 @@ inline void SetSignalReturn(SignalAction* action) {
 }
 #else
 // A handler returns through the kernel's own code: nothing of ours.
-#define CLASSIFY_SIGNAL_RETURN ""
+#define CLASSIFY_SIGNAL_RETURN_STUB ""
 
 inline void SetSignalReturn(SignalAction* /*action*/) {}
 #endif

@@ -52,18 +52,11 @@ inline long SystemCall(long number, long first, long second, long third,
   "call classify_start_linux\n" \
   "hlt\n"
 
-// A handler returns through code of the program's own, named in its action,
-// as the C libraries do: it does not depend on the kernel's vDSO being
-// there. Debuggers know a signal frame by the name __restore_rt and by
-// exactly these bytes (mov $173, %eax; int $0x80), and the nop before them
-// keeps a look-up at the return address minus one inside the stub.
-#define CLASSIFY_SIGNAL_RETURN      \
-  ".text\n"                         \
-  "nop\n"                           \
-  ".type __restore_rt, @function\n" \
-  "__restore_rt:\n"                 \
-  "movl $173, %eax\n"               \
-  "int $0x80\n"                     \
-  ".size __restore_rt, . - __restore_rt\n"
+// A signal handler returns through code of the program's own: the kernel's
+// rt_sigreturn, in exactly the bytes by which debuggers and unwinders know a
+// signal frame.
+#define CLASSIFY_SIGNAL_RETURN \
+  "movl $173, %eax\n"          \
+  "int $0x80\n"
 
 }  // namespace classify::platform::kernel
