@@ -26,12 +26,12 @@ add_custom_target(manual ALL DEPENDS ${manual})
 add_dependencies(classify manual)
 install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# lintian takes a program that needs no shared library for a library, or a
-# statically linked one for a mistake: here either is deliberate, for a
-# start-up several times faster (bench/README.md).
-if(CLASSIFY_FREESTANDING)
+# lintian takes a position-independent program that needs no shared library
+# for a library, or a statically linked one for a mistake: here either is
+# deliberate, for a start-up several times faster (bench/README.md).
+if(CLASSIFY_FREESTANDING AND processor_load STREQUAL "pie")
   set(lintian_tag shared-library-lacks-prerequisites)
-elseif(CLASSIFY_STATIC)
+elseif(CLASSIFY_FREESTANDING OR CLASSIFY_STATIC)
   set(lintian_tag statically-linked-binary)
 endif()
 if(DEFINED lintian_tag)
