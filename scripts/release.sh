@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
 # Makes the release files from the builds the test command made (one for each
-# Linux processor in scripts/linux-targets.sh, and windows), into
+# Linux processor in cmake/linux-processors.txt, and windows), into
 # build/release-files:
 #
-#   classify_VERSION_ARCH.deb      a Debian package for each architecture
-#                                  (amd64, arm64, i386, armhf, riscv64, s390x,
-#                                  ppc64el)
+#   classify_VERSION_ARCH.deb      a Debian package for each architecture,
+#                                  by Debian's name
 #   classify-VERSION-PROCESSOR-linux.tar.gz
 #                      the program, its manual page, LICENSE and README, for
 #                      any distribution, for each processor as `uname -m`
-#                      names it (x86_64, aarch64, i686, armv7l, riscv64,
-#                      s390x, ppc64le)
+#                      names it
 #   classify-VERSION-windows.zip                 the three Windows executables
 #   SHA256SUMS                                         over all of the above
 #
