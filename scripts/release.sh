@@ -17,12 +17,22 @@
 # order. scripts/check-release.sh checks them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/linux-targets.sh
+# Each build brought up to date before it is packed: configured here,
+# without the tests, where the test command's steps have not made it. The
+# release build's configuration gives the version.
+build() {  # preset, the build's options...
+  [[ -f build/$1/CMakeCache.txt ]] ||
+    cmake --preset "$1" -DCLASSIFY_TESTS=OFF >/dev/null
+  cmake --build --preset "$1" -j "$(nproc)" "${@:2}" >/dev/null
+}
+build release --target classify
 source scripts/release-stamp.sh
 out=build/release-files
 rm -rf "$out"
 mkdir -p "$out"
 
-source scripts/linux-targets.sh
+build windows
 cpack --preset windows >/dev/null
 cp "build/windows/classify-$version-windows.zip" "$out/"
 
@@ -45,6 +55,7 @@ for target in "${linux_targets[@]}"; do
   read -r preset arch processor _ triplet _ <<<"$target"
   package=deb-$preset
   [[ $preset == release ]] && package=deb
+  build "$preset" --target classify
   cpack --preset "$package" >/dev/null
   cp "build/$preset/classify_${version}_$arch.deb" "$out/"
   tarball "build/$preset" "$processor" "$triplet-strip"
