@@ -8,12 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/linux-targets.sh
-packages=(cmake g++ qemu-user-static)
-for target in "${linux_targets[@]}"; do
-  read -r _ _ _ qemu triplet _ <<<"$target"
-  [[ $qemu == - ]] || packages+=("g++-$triplet")
-done
-bash scripts/ensure-packages.sh "${packages[@]}"
+bash scripts/ensure-packages.sh cmake g++ qemu-user-static \
+  "${linux_cross_packages[@]}"
 
 out=build/bench/count
 mkdir -p "$out"

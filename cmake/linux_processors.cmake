@@ -1,30 +1,18 @@
 # Reads linux-processors.txt, the one list of Linux processors the program is
-# built for without a C library.
+# built for without a C library: once, into CLASSIFY_PROCESSOR_LINES, each
+# line with "|" between its fields (the last, about, is words, and unread).
 
 set(CLASSIFY_PROCESSOR_FIELDS preset debian machine qemu triplet calls align
   load options)
-
-# Each line of the list as its fields, joined by "|"; the last, about, which
-# is words, is left out.
-function(classify_processor_lines out)
-  file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/linux-processors.txt lines
-    REGEX "^[a-z]")
-  set(rows)
-  foreach(line IN LISTS lines)
-    string(REGEX MATCHALL "[^ ]+" cells "${line}")
-    list(SUBLIST cells 0 9 cells)
-    list(JOIN cells "|" row)
-    list(APPEND rows "${row}")
-  endforeach()
-  set(${out} "${rows}" PARENT_SCOPE)
-endfunction()
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/linux-processors.txt
+  CLASSIFY_PROCESSOR_LINES REGEX "^[a-z]")
+list(TRANSFORM CLASSIFY_PROCESSOR_LINES REPLACE " +" "|")
 
 # Sets <prefix>_<field> for every field of the line whose <key> field is
 # <value>; sets none when no line has it.
 function(classify_processor key value prefix)
-  classify_processor_lines(rows)
   list(FIND CLASSIFY_PROCESSOR_FIELDS ${key} column)
-  foreach(row IN LISTS rows)
+  foreach(row IN LISTS CLASSIFY_PROCESSOR_LINES)
     string(REPLACE "|" ";" cells "${row}")
     list(GET cells ${column} cell)
     if(cell STREQUAL value)
@@ -39,10 +27,9 @@ endfunction()
 
 # One field of every line, in the list's order.
 function(classify_processor_field field out)
-  classify_processor_lines(rows)
   list(FIND CLASSIFY_PROCESSOR_FIELDS ${field} column)
   set(values)
-  foreach(row IN LISTS rows)
+  foreach(row IN LISTS CLASSIFY_PROCESSOR_LINES)
     string(REPLACE "|" ";" cells "${row}")
     list(GET cells ${column} cell)
     list(APPEND values "${cell}")

@@ -19,11 +19,7 @@ source scripts/linux-targets.sh
 packages=(cmake g++ clang clang-format clang-tidy libgtest-dev libclang-rt-dev
   valgrind strace binutils g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
   man-db dpkg-dev mandoc groff-base gdb lintian locales googletest
-  qemu-user-static lld llvm)
-for target in "${linux_targets[@]}"; do
-  read -r _ _ _ qemu triplet _ <<<"$target"
-  [[ $qemu == - ]] || packages+=("g++-$triplet")
-done
+  qemu-user-static lld llvm "${linux_cross_packages[@]}")
 
 # The steps in their order, and what each checks. A Linux processor's step is
 # named as its preset.
