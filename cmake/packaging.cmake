@@ -11,7 +11,7 @@ install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 add_custom_command(OUTPUT ${changelog}
   COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${changelog}
-  DEPENDS packaging/changelog VERBATIM)
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${changelog})
 add_dependencies(classify changelog)
 install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -21,7 +21,7 @@ install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(manual ${CMAKE_CURRENT_BINARY_DIR}/classify.1.gz)
 add_custom_command(OUTPUT ${manual}
   COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/doc/classify.1 > ${manual}
-  DEPENDS doc/classify.1 VERBATIM)
+  DEPENDS ${PROJECT_SOURCE_DIR}/doc/classify.1 VERBATIM)
 add_custom_target(manual ALL DEPENDS ${manual})
 add_dependencies(classify manual)
 install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
