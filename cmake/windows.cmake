@@ -52,6 +52,7 @@ foreach(build IN LISTS CLASSIFY_WINDOWS_BUILDS)
       \"${CMAKE_BINARY_DIR}/${folder}/classify.exe\"
       COMMAND_ERROR_IS_FATAL ANY)")
 endforeach()
+install(CODE "include(${PROJECT_SOURCE_DIR}/cmake/authenticode.cmake)")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt LICENSE DESTINATION ${top})
 install(FILES examples/uk/classify.messages DESTINATION ${top}/examples/uk)
 

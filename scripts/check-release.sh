@@ -1,23 +1,46 @@
 #!/usr/bin/env bash
-# Checks the release files scripts/release.sh made: their sums; each Debian
-# package and archive unpacked, its program run (in QEMU for another
-# processor) and the packages linted; the zip's contents and its README's
-# line ends; and that the same commit, built again in another folder, gives
-# the same files.
+# Checks the release files scripts/release.sh made: their sums and the
+# signatures over them (with the Authenticode certificate that
+# CLASSIFY_AUTHENTICODE_CERT names), each accepted as made and refused with
+# one byte changed; each Debian package and archive unpacked, its program run
+# (in QEMU for another processor) and the packages linted; the source
+# archive; the zip's contents and its README's line ends; the apt repository
+# with the real apt (scripts/check-apt.sh); and that the same commit, built
+# again in another folder, gives the same files but for their signatures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/release-stamp.sh
 source scripts/linux-targets.sh
 files=build/release-files
+keyring=$files/classify-archive-keyring.gpg
 (cd "$files" && sha256sum --check --quiet SHA256SUMS)
 # Beside the builds, on their file system: a Debian package's Installed-Size
 # counts the sizes of the folders it was staged in, which differ from one
 # file system to another (a /tmp in memory, as Debian 13 has, gives others).
 root=$(mktemp -d "$PWD/build/check-release.XXXXXX")
 trap 'rm -rf "$root"' EXIT
+# A check passes on the file as made and fails on a copy with one byte
+# changed.
+changed() {  # file, the check's command with {} for the file...
+  local file=$1 copy
+  shift
+  copy=$root/changed-$(basename "$file")
+  cp "$file" "$copy"
+  bash scripts/change-one-byte.sh "$copy"
+  "${@//\{\}/$file}" >"$root/check.log" 2>&1 ||
+    { cat "$root/check.log" >&2; echo "refused as made: $file" >&2; return 1; }
+  if "${@//\{\}/$copy}" >"$root/check.log" 2>&1; then
+    echo "taken with one byte changed: $file" >&2
+    return 1
+  fi
+}
+# SHA256SUMS's signature, by both of the tools that Debian's apt uses.
+changed "$files/SHA256SUMS" gpgv --keyring "$keyring" "$files/SHA256SUMS.asc" {}
+changed "$files/SHA256SUMS" sqv --keyring "$keyring" "$files/SHA256SUMS.asc" {}
+
 # Each Linux package and archive holds a program that answers, run as it is
 # or in QEMU, and nothing else is in the sums.
-expected=("classify-$version-windows.zip")
+expected=("classify-$version-windows.zip" "classify-$version.tar.gz")
 for target in "${linux_targets[@]}"; do
   read -r _ arch processor qemu _ <<<"$target"
   expected+=("classify_${version}_$arch.deb" "classify-$version-$processor-linux.tar.gz")
@@ -34,6 +57,9 @@ for target in "${linux_targets[@]}"; do
   printf '1 2 3\n\n' | $run "$unpacked/classify" | cmp - <(printf '0pryamokutna\r\n')
 done
 diff <(cut -d' ' -f3 "$files/SHA256SUMS" | sort) <(printf '%s\n' "${expected[@]}" | sort)
+# The source, as the commit has it, in one folder of the version's name.
+diff <(tar -tzf "$files/classify-$version.tar.gz" | grep -v '/$') \
+  <(git ls-tree -r --name-only HEAD | sed "s|^|classify-$version/|")
 # The packages linted in one run, which pays lintian's start-up once.
 lintian --allow-root --fail-on error,warning "$files"/*.deb
 man -l "$root/amd64/usr/share/man/man1/classify.1.gz" >"$root/manual" 2>&1
@@ -48,11 +74,24 @@ mkdir "$root/unzipped"
 (cd "$root/unzipped" && cmake -E tar xf "$OLDPWD/$files/classify-$version-windows.zip")
 readme="$root/unzipped/classify-$version/README.txt"
 [[ $(grep -c $'\r$' "$readme") -eq $(wc -l <"$readme") ]]
+# Each executable signed with the certificate (SHA-256).
+for exe in "$root/unzipped/classify-$version"/*/classify.exe; do
+  changed "$exe" osslsigncode verify -CAfile "$CLASSIFY_AUTHENTICODE_CERT" -in {}
+  osslsigncode verify -CAfile "$CLASSIFY_AUTHENTICODE_CERT" -in "$exe" |
+    grep -q '^Message digest algorithm *: SHA256' || { echo "not signed with SHA-256: $exe" >&2; exit 1; }
+done
 
-# The same commit built again in another folder gives the same bytes.
+bash scripts/check-apt.sh "$files/apt" "$keyring"
+
+# The same commit built again in another folder, without the maintainer's
+# keys (release.sh --unsigned), gives the same bytes but for the signatures,
+# which were checked above: the OpenPGP ones are left out, the executables
+# in the zip compared with theirs removed, and SHA256SUMS without the zip's
+# line. The source archive is the same commit's.
 again="$root/again/classify"
 mkdir -p "$again"
 git ls-files -co --exclude-standard | tar cf - -T - | tar xf - -C "$again"
+git_dir=$(git rev-parse --absolute-git-dir)
 (
   cd "$again"
   # Without the tests, which the packages would otherwise build first; the
@@ -64,15 +103,45 @@ git ls-files -co --exclude-standard | tar cf - -T - | tar xf - -C "$again"
   done | xargs -P "$(nproc)" -I '{}' sh -c \
     'cmake --preset {} -DCLASSIFY_TESTS=OFF && cmake --build --preset {}' >build.log 2>&1 ||
     { cat build.log >&2; exit 1; }
-  bash scripts/release.sh >/dev/null
+  GIT_DIR=$git_dir bash scripts/release.sh --unsigned >/dev/null
 )
-# The stripped programs and executables are in the archives, the packages
-# and the zip: comparing those compares them. Every file that differs is
-# named, not only the sums, which come first.
+# Every file that differs is named, not only the sums.
 differing=0
-for file in "$files"/*; do
-  cmp -s "$file" "$again/$file" ||
-    { echo "differs between two builds: $file" >&2; differing=1; }
-done
+differs() {
+  echo "differs between two builds: $1" >&2
+  differing=1
+}
+files_in() { (cd "$1" && find . -type f | LC_ALL=C sort); }
+rebuilt=$(files_in "$again/$files")
+[[ $(files_in "$files" | grep -vxF -e ./SHA256SUMS.asc -e ./classify-archive-keyring.gpg \
+  -e ./apt/dists/stable/InRelease) == "$rebuilt" ]] || differs "the list of files"
+# A zip unpacked, each executable's signature removed, and with it the
+# header's checksum, which signing fills in where the linker left none
+# (lld's ARM64 executable).
+unsigned_zip() {  # zip, folder to unpack it in
+  mkdir "$2"
+  (cd "$2" && cmake -E tar xf "$1")
+  local exe
+  for exe in "$2"/*/*/classify.exe; do
+    osslsigncode remove-signature -in "$exe" -out "$exe.unsigned" >/dev/null 2>&1 || true
+    [[ ! -f $exe.unsigned ]] || mv "$exe.unsigned" "$exe"
+    python3 -c 'import struct, sys
+with open(sys.argv[1], "r+b") as exe:
+    exe.seek(0x3C)
+    exe.seek(struct.unpack("<I", exe.read(4))[0] + 0x58)
+    exe.write(bytes(4))' "$exe"
+  done
+}
+while read -r file; do
+  case $file in
+    ./SHA256SUMS)
+      cmp -s <(grep -v -- '-windows\.zip$' "$files/$file") \
+        <(grep -v -- '-windows\.zip$' "$again/$files/$file") || differs "$file" ;;
+    ./*-windows.zip)
+      unsigned_zip "$PWD/$files/$file" "$root/zip-released"
+      unsigned_zip "$again/$files/$file" "$root/zip-rebuilt"
+      diff -r "$root/zip-released" "$root/zip-rebuilt" >/dev/null || differs "$file" ;;
+    *) cmp -s "$files/$file" "$again/$files/$file" || differs "$file" ;;
+  esac
+done <<<"$rebuilt"
 ((differing == 0))
-

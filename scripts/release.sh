@@ -1,37 +1,89 @@
 #!/usr/bin/env bash
-# Makes the release files from the builds the test command made (one for each
-# Linux processor in cmake/linux-processors.txt, and windows), into
-# build/release-files:
+# Makes the release of the version in VERSION, signed, into
+# build/release-files (doc/releasing.md says how to make one):
 #
-#   classify_VERSION_ARCH.deb      a Debian package for each architecture,
-#                                  by Debian's name
+#   bash scripts/release.sh               signed with the maintainer's keys
+#   bash scripts/release.sh --unsigned    the same files with no signature,
+#                                         to compare a release with
+#
+#   classify_VERSION_ARCH.deb      a Debian package for each architecture
+#                                  of cmake/linux-processors.txt, by
+#                                  Debian's name
 #   classify-VERSION-PROCESSOR-linux.tar.gz
 #                      the program, its manual page, LICENSE and README, for
 #                      any distribution, for each processor as `uname -m`
 #                      names it
-#   classify-VERSION-windows.zip                 the three Windows executables
-#   SHA256SUMS                                         over all of the above
+#   classify-VERSION-windows.zip   the three Windows executables, each with
+#                                  an Authenticode signature
+#   classify-VERSION.tar.gz        the source, as `git archive` makes it
+#                                  from the commit
+#   SHA256SUMS                     over all of the above
+#   SHA256SUMS.asc                 its detached OpenPGP signature
+#   classify-archive-keyring.gpg   the OpenPGP public key that signed it
+#   apt/                           an apt repository of the packages, with a
+#                                  signed InRelease (scripts/apt-repository.sh)
 #
-# The same commit gives the same bytes: every file's time is the commit's
-# (SOURCE_DATE_EPOCH), its owner root, and the archives list their files in
-# order. scripts/check-release.sh checks them.
+# The keys, which only the maintainer has:
+#
+#   CLASSIFY_OPENPGP_KEY       the fingerprint of the OpenPGP signing key,
+#                              in gpg's keyring (GNUPGHOME, as gpg takes it)
+#   CLASSIFY_AUTHENTICODE_CERT the code-signing certificate and its chain
+#                              (PEM), for the Windows executables
+#   CLASSIFY_AUTHENTICODE_KEY  that certificate's private key (PEM)
+#   CLASSIFY_AUTHENTICODE_PASSWORD_FILE
+#                              the file holding that key's password, if it
+#                              has one
+#
+# It stops unless CHANGELOG.md has a dated entry for the version and
+# packaging/changelog an entry for it. The same commit gives the same bytes
+# but the signatures: every file's time is the commit's (SOURCE_DATE_EPOCH),
+# its owner root, and the archives list their files in order.
+# scripts/check-release.sh checks them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/release-stamp.sh
 source scripts/linux-targets.sh
+
+stop() {
+  echo "release.sh: $*" >&2
+  exit 1
+}
+signed=1
+case ${1-} in
+  --unsigned) signed=0 ;;
+  "") ;;
+  *) stop "usage: release.sh [--unsigned]" ;;
+esac
+
+grep -qE "^## \[${version//./\\.}\] - [0-9]{4}-[0-9]{2}-[0-9]{2}$" CHANGELOG.md ||
+  stop "CHANGELOG.md has no dated entry '## [$version] - YYYY-MM-DD'"
+grep -q "^classify ($version) " packaging/changelog ||
+  stop "packaging/changelog has no entry for $version"
+if ((signed)); then
+  for key in CLASSIFY_OPENPGP_KEY CLASSIFY_AUTHENTICODE_CERT CLASSIFY_AUTHENTICODE_KEY; do
+    [[ -n ${!key-} ]] || stop "$key is not set (doc/releasing.md), nor --unsigned given"
+  done
+else
+  unset CLASSIFY_OPENPGP_KEY CLASSIFY_AUTHENTICODE_CERT CLASSIFY_AUTHENTICODE_KEY
+fi
+[[ -z $(git status --porcelain --untracked-files=no 2>/dev/null) ]] ||
+  echo "release.sh: the tree has uncommitted changes, which the source archive (the commit's) lacks" >&2
+
 # Each build brought up to date before it is packed: configured here,
-# without the tests, where the test command's steps have not made it. The
-# release build's configuration gives the version.
+# without the tests, where the test command's steps have not made it.
 build() {  # preset, the build's options...
   [[ -f build/$1/CMakeCache.txt ]] ||
     cmake --preset "$1" -DCLASSIFY_TESTS=OFF >/dev/null
   cmake --build --preset "$1" -j "$(nproc)" "${@:2}" >/dev/null
 }
-build release --target classify
-source scripts/release-stamp.sh
 out=build/release-files
 rm -rf "$out"
 mkdir -p "$out"
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
 
+# The zip, its executables signed as cpack stages them
+# (cmake/authenticode.cmake).
 build windows
 cpack --preset windows >/dev/null
 cp "build/windows/classify-$version-windows.zip" "$out/"
@@ -40,8 +92,6 @@ cp "build/windows/classify-$version-windows.zip" "$out/"
 tarball() {
   local build=$1 processor=$2 strip=$3
   local name="classify-$version-$processor-linux"
-  local stage
-  stage=$(mktemp -d)
   mkdir "$stage/$name"
   "$strip" -o "$stage/$name/classify" "$build/classify"
   chmod 0755 "$stage/$name/classify"
@@ -49,7 +99,6 @@ tarball() {
   tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner \
     --mtime="@$SOURCE_DATE_EPOCH" --format=gnu -cf - "$name" |
     gzip -9n >"$out/$name.tar.gz"
-  rm -rf "$stage"
 }
 for target in "${linux_targets[@]}"; do
   read -r preset arch processor _ triplet _ <<<"$target"
@@ -61,5 +110,16 @@ for target in "${linux_targets[@]}"; do
   tarball "build/$preset" "$processor" "$triplet-strip"
 done
 
+git archive --format=tar --prefix="classify-$version/" HEAD | gzip -9n >"$out/classify-$version.tar.gz"
+
 (cd "$out" && sha256sum -- *.deb *.tar.gz *.zip >SHA256SUMS)
+bash scripts/apt-repository.sh "$out/apt" "$out"/*.deb
+if ((signed)); then
+  gpg --batch --yes --quiet --local-user "$CLASSIFY_OPENPGP_KEY" --digest-algo SHA512 \
+    --armor --detach-sign -o "$out/SHA256SUMS.asc" "$out/SHA256SUMS"
+  gpg --batch --export --export-options export-minimal "$CLASSIFY_OPENPGP_KEY" \
+    >"$out/classify-archive-keyring.gpg"
+  echo "signed by the OpenPGP key $(gpg --batch --with-colons --fingerprint "$CLASSIFY_OPENPGP_KEY" |
+    awk -F: '$1 == "fpr" { print $10; exit }')"
+fi
 ls "$out"

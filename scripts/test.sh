@@ -19,7 +19,8 @@ source scripts/linux-targets.sh
 packages=(cmake g++ clang clang-format clang-tidy libgtest-dev libclang-rt-dev
   valgrind strace binutils g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
   man-db dpkg-dev mandoc groff-base gdb lintian locales googletest
-  qemu-user-static lld llvm "${linux_cross_packages[@]}")
+  qemu-user-static lld llvm gpg gpg-agent sqv openssl osslsigncode apt-utils
+  python3 "${linux_cross_packages[@]}")
 
 # The steps in their order, and what each checks. A Linux processor's step is
 # named as its preset.
@@ -32,7 +33,7 @@ declare -A about=(
   [sanitize]="clang++ with AddressSanitizer and UndefinedBehaviorSanitizer, and its tests"
   [bench]="every processor's counts of instructions, system calls and bytes against bench/README.md's table"
   [windows]="the three Windows executables, and their tests under Wine (the 32-bit and ARM ones in QEMU)"
-  [release-files]="the release files: made, each package unpacked, run and linted, and made again"
+  [release-files]="the release files: made and signed with throwaway keys, each signature checked, each package unpacked, run and linted, the apt repository used by apt, and all made again"
   [plain]="a first build: plain configure without GoogleTest, then install"
   [fuzz]="the reader and the messages file, fuzzed for 30 s each"
   [tidy]="clang-tidy over every source, as each configuration it is built in"
@@ -127,9 +128,28 @@ step_bench() {
     <(echo "$counted" | cut -d'|' -f"$columns")
 }
 
+# Signed with throwaway keys made here, in a folder of the step's own: an
+# OpenPGP key (no password, a day's life) and a self-made code-signing
+# certificate, which check-release.sh checks the executables against.
 step_release_files() {
-  bash scripts/release.sh
-  bash scripts/check-release.sh
+  local keys=$PWD/build/release-keys
+  rm -rf "$keys" && mkdir -m 0700 "$keys"
+  (
+    export GNUPGHOME=$keys/gnupg
+    mkdir -m 0700 "$GNUPGHOME"
+    trap 'gpgconf --kill gpg-agent' EXIT
+    gpg --batch --quiet --passphrase '' --quick-gen-key \
+      'classify test key <test@classify.invalid>' ed25519 sign 1d
+    CLASSIFY_OPENPGP_KEY=$(gpg --batch --with-colons --list-keys 2>/dev/null |
+      awk -F: '$1 == "fpr" { print $10; exit }')
+    openssl req -x509 -newkey rsa:3072 -nodes -days 1 -subj '/CN=classify test' \
+      -addext extendedKeyUsage=codeSigning -keyout "$keys/authenticode.key" \
+      -out "$keys/authenticode.pem" 2>/dev/null
+    export CLASSIFY_OPENPGP_KEY CLASSIFY_AUTHENTICODE_CERT=$keys/authenticode.pem \
+      CLASSIFY_AUTHENTICODE_KEY=$keys/authenticode.key
+    bash scripts/release.sh
+    bash scripts/check-release.sh
+  )
 }
 
 step_plain() {
