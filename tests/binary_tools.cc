@@ -22,10 +22,10 @@ std::string SourceAt(const std::string& addr2line, const std::string& exe,
   return where.substr(where.rfind('/') + 1);
 }
 
-std::string MainRoutineLine(const std::string& source_dir,
-                            const std::string& text, const std::string& after,
-                            int nth) {
-  std::ifstream source(source_dir + "/src/app/main_routine.cc");
+std::string SourceLine(const std::string& source_dir, const std::string& file,
+                       const std::string& text, const std::string& after,
+                       int nth) {
+  std::ifstream source(source_dir + "/src/" + file);
   std::string line;
   int afters_to_pass = after.empty() ? 0 : nth;
   int found = -1;
@@ -36,7 +36,13 @@ std::string MainRoutineLine(const std::string& source_dir,
       found = number;
     }
   }
-  return "main_routine.cc:" + std::to_string(found) + "\n";
+  return file.substr(file.rfind('/') + 1) + ":" + std::to_string(found) + "\n";
+}
+
+std::string MainRoutineLine(const std::string& source_dir,
+                            const std::string& text, const std::string& after,
+                            int nth) {
+  return SourceLine(source_dir, "app/main_routine.cc", text, after, nth);
 }
 
 std::string Disassembly(const std::string& objdump, const std::string& exe,

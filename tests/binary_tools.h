@@ -16,8 +16,14 @@ namespace classify::test {
 std::string SourceAt(const std::string& addr2line, const std::string& exe,
                      std::uint64_t address);
 
-// The same for the first line of the main routine's source that holds
-// `text`, searched from the line after the nth that holds `after`.
+// The same for the first line of a source file under src/ (as
+// "app/entry.cc") that holds `text`, searched from the line after the nth
+// that holds `after`.
+std::string SourceLine(const std::string& source_dir, const std::string& file,
+                       const std::string& text, const std::string& after = "",
+                       int nth = 1);
+
+// The same in the main routine's source.
 std::string MainRoutineLine(const std::string& source_dir,
                             const std::string& text,
                             const std::string& after = "", int nth = 1);

@@ -4,6 +4,7 @@
 // program is built that way, directly.
 #include <fcntl.h>
 #include <gnu/libc-version.h>
+#include <link.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <pty.h>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -352,11 +354,38 @@ int FunctionInThisProgram() {
   return 7;
 }
 
+// The address one past the end of this program's last segment, as its
+// program headers give it: the first object listed is the program.
+std::uintptr_t EndOfThisProgram() {
+  std::uintptr_t end = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto* highest = static_cast<std::uintptr_t*>(data);
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          if (segment.p_type != PT_LOAD) continue;
+          *highest = std::max<std::uintptr_t>(
+              *highest, info->dlpi_addr + segment.p_vaddr + segment.p_memsz);
+        }
+        return 1;
+      },
+      &end);
+  return end;
+}
+
 TEST(LinuxPlatformTest, FindsTheModuleThatHoldsAnAddress) {
   auto here = reinterpret_cast<std::uintptr_t>(&FunctionInThisProgram);
   std::uintptr_t base = 0;
   ASSERT_TRUE(ModuleBaseOf(here, &base));
   EXPECT_LE(base, here);
+  // The last byte of its last segment is the program's; the byte after it
+  // is not.
+  std::uintptr_t end = EndOfThisProgram();
+  std::uintptr_t at_edge = 0;
+  ASSERT_TRUE(ModuleBaseOf(end - 1, &at_edge));
+  EXPECT_EQ(at_edge, base);
+  std::uintptr_t past_edge = 0;
+  EXPECT_FALSE(ModuleBaseOf(end, &past_edge) && past_edge == base);
   char path[4096];
   std::uint32_t length = 0;
   ASSERT_EQ(ModuleFileName(base, kAnsi, path, sizeof path, &length), kNoError);

@@ -30,6 +30,10 @@ TEST(LongPathTest, FullPathsFromMaxPathOnTakeThePrefixThatLiftsTheLimit) {
     return u"\\\\server\\share\\" + std::u16string(n - 21, u's') + u"\\a.txt";
   };
   const std::u16string relative = std::u16string(300, u'r') + u"\\a.txt";
+  // No prefix takes a path without its drive, nor one relative to the
+  // current folder, however long: each is opened as it is.
+  const std::u16string rooted = u"\\" + relative;
+  const std::u16string one_letter_folder = u"a\\" + relative;
   struct Case {
     const char* name;
     std::u16string path;
@@ -50,6 +54,9 @@ TEST(LongPathTest, FullPathsFromMaxPathOnTakeThePrefixThatLiftsTheLimit) {
       {"a long share already prefixed", u"\\\\?\\UNC\\" + share(400).substr(2),
        u"\\\\?\\UNC\\" + share(400).substr(2)},
       {"a long relative path", relative, relative},
+      {"a long path from the current drive's root", rooted, rooted},
+      {"a long path under a one-letter folder", one_letter_folder,
+       one_letter_folder},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(OpenedAs(c.path) == c.opened) << c.name;

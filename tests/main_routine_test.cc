@@ -226,5 +226,25 @@ TEST_F(MainRoutineTest, ALoneHelpOrVersionIsAnsweredAndAnythingElseIgnored) {
   }
 }
 
+TEST_F(MainRoutineTest, AnOptionsAnswerThatCannotBeWrittenIsReportedAfterIt) {
+  // A device (a console, /dev/full) is written at the end of each statement:
+  // the answer's failed write is reported from the check after it, not
+  // left to the exit's.
+  const std::string check_after_answer = test::SourceLine(
+      CLASSIFY_SOURCE_DIR, "app/entry.cc", "CheckIo(", "FinishWrite(");
+  for (const char* option : {"--help", "--version"}) {
+    StartAfresh();
+    state.output_type = FileType::kCharacterDevice;
+    state.write_errors = {112};
+    EXPECT_EQ(fake::RunProgram([&] { AnswerOption(process, option); }), 1)
+        << option;
+    EXPECT_EQ(fake::WrittenTo(kOutput), "") << option;
+    std::string report = fake::WrittenTo(kError);
+    EXPECT_NE(report.find(".\r\nI/O error 112.\r\n"), std::string::npos)
+        << option << ": " << report;
+    EXPECT_EQ(ReportedLine(report), check_after_answer) << option;
+  }
+}
+
 }  // namespace
 }  // namespace classify

@@ -9,20 +9,19 @@
 
 #include "binary_tools.h"
 #include "child_process.h"
+#include "platform/platform.h"
 #include "program_runner.h"
 
 namespace classify::test {
 namespace {
 
-// How each processor divides: x86 with its divide instruction, which traps;
+// How each processor divides: x86, whose divide instruction traps, with it;
 // the others with one that gives a number, or 32-bit ARM, which may have
 // none, with a helper of the compiler's.
-#if defined(__x86_64__) || defined(__i386__)
-const std::regex kDivide(R"(\bidiv)");
-#else
 const std::regex kDivide(
-    R"(\bsdiv\b|<__divsi3>|<__aeabi_idiv>|\bdivw\b|\bdsgr\b|\bdsgfr\b|\bdiv\b)");
-#endif
+    platform::kDivisionTraps
+        ? R"(\bidiv)"
+        : R"(\bsdiv\b|<__divsi3>|<__aeabi_idiv>|\bdivw\b|\bdsgr\b|\bdsgfr\b|\bdiv\b)");
 
 TEST(ProgramTest, DividesInTheProcessorAndChecksWhereItDoesNotTrap) {
   // On x86 a zero divisor must reach the divide instruction to fault, and
@@ -35,7 +34,7 @@ TEST(ProgramTest, DividesInTheProcessorAndChecksWhereItDoesNotTrap) {
   ASSERT_FALSE(function.empty());
   bool checks = function.find("ReportFailure") != std::string::npos;
   EXPECT_TRUE(std::regex_search(function, kDivide)) << function;
-  EXPECT_EQ(checks, !kDivisionTraps) << function;
+  EXPECT_EQ(checks, !platform::kDivisionTraps) << function;
 }
 
 TEST(ProgramTest, NoFunctionOfOursNeedsMuchStack) {

@@ -34,14 +34,6 @@ inline constexpr std::string_view kEmulator = CLASSIFY_EMULATOR;
   GTEST_SKIP() << (tool) << " would watch QEMU, not the program it runs; " \
                << "the same test runs on x86-64"
 
-// Processors whose divide instruction traps on a zero divisor (x86), and
-// those that give a number instead, where the program checks the divisor.
-#if defined(__x86_64__) || defined(__i386__)
-inline constexpr bool kDivisionTraps = true;
-#else
-inline constexpr bool kDivisionTraps = false;
-#endif
-
 // Runs a program of this build, as itself or in the emulator.
 ChildResult RunBuilt(const std::string& program, ChildOptions options);
 pid_t StartBuilt(const std::string& program, const int sources[3]);

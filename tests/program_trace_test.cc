@@ -14,6 +14,7 @@
 
 #include "binary_tools.h"
 #include "child_process.h"
+#include "platform/platform.h"
 #include "program_cases.h"
 #include "program_runner.h"
 
@@ -38,7 +39,7 @@ TEST(ProgramTest, ReportOffsetsPointAtTheFailingSourceLine) {
   // whose call the offset follows.
   ChildResult division = RunClassify("1 2 0\n\n");
   ASSERT_EQ(division.exit_code, 1);
-  if (kDivisionTraps) {
+  if (platform::kDivisionTraps) {
     EXPECT_EQ(SourceOf(division.err, 0),
               MainRoutineLine(kSourceDir, "dividend / divisor"))
         << division.err;

@@ -7,6 +7,7 @@
 #include "console/output.h"
 #include "failure/failure.h"
 #include "failure/process.h"
+#include "platform/platform.h"
 
 namespace classify {
 namespace {
@@ -26,13 +27,11 @@ CLASSIFY_REAL_CALL CLASSIFY_UNSANITIZED_DIVISION std::int32_t Quotient(
     std::int32_t divisor) {
   // Hide the divisor from the optimiser: it may assume nothing about it.
   asm volatile("" : "+r"(divisor));
-#if !defined(__i386__) && !defined(__x86_64__)
-  // This processor does not trap on a zero divisor (64-bit ARM gives 0):
-  // report it as if it had, at this check.
-  if (divisor == 0) {
+  // Where the processor does not trap on a zero divisor (64-bit ARM gives
+  // 0), report it as if it had, at this check.
+  if (!platform::kDivisionTraps && divisor == 0) {
     ReportFailure(process, DivisionByZero(), AddressAfterThisCall());
   }
-#endif
   return dividend / divisor;
 }
 

@@ -97,4 +97,13 @@ std::string_view SystemHelpOption();
 
 [[noreturn]] void EndProcess(std::int32_t exit_code);
 
+// True where the processor's divide instruction traps on a zero divisor
+// (x86), and the backend reports the fault (ReportDivisionFault). Elsewhere
+// the division gives a number, and the program checks the divisor itself.
+#if defined(__i386__) || defined(__x86_64__)
+inline constexpr bool kDivisionTraps = true;
+#else
+inline constexpr bool kDivisionTraps = false;
+#endif
+
 }  // namespace classify::platform
