@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs the README's two Quick start commands as a new user meets them: in a
+# Runs the README's commands as a new user meets them: the Quick start's
+# first, the Building section's for the Linux program's tests, and the
+# Quick start's test command, each found by the marker before its block. In a
 # fresh minimal Debian RELEASE (bookworm, trixie, ...) made from Debian's
 # archive, with this tree's last commit cloned into it. As root:
 #
@@ -18,13 +20,18 @@ bash "$here/scripts/ensure-packages.sh" debootstrap git
 rm -rf "$root"
 mkdir -p "$root"
 
-# The README's commands: the first two shell blocks of its Quick start.
-commands=$(sed -n '/^## Quick start/,/^## /p' "$here/README.md" |
-  sed -n '/^```sh$/,/^```$/{/^```/d;p}')
-build_and_run=$(sed -n 1p <<<"$commands")
-test_all=$(sed -n 2p <<<"$commands")
-[[ -n $build_and_run && -n $test_all ]] ||
-  { echo "test-on-debian.sh: no two commands in the README's Quick start" >&2; exit 1; }
+# The README's commands, each the shell block after its marker: the Quick
+# start's two, and the Building section's for the Linux program's tests.
+readme_block() {  # the marker's text
+  local block
+  block=$(sed -n "/^<!-- $1 -->\$/,/^\`\`\`\$/p" "$here/README.md")
+  [[ $(sed -n 2p <<<"$block") == '```sh' && $(wc -l <<<"$block") -ge 4 ]] ||
+    { echo "test-on-debian.sh: no shell block after <!-- $1 --> in the README" >&2; exit 1; }
+  sed '1,2d;$d' <<<"$block"
+}
+build_and_run=$(readme_block "quick start: build and run")
+test_all=$(readme_block "quick start: test")
+build_with_tests=$(readme_block "building: the Linux program and its tests")
 
 # Everything below runs in the namespaces. Whatever ends this script ends
 # them first, with every process in them, and only then is the root removed.
@@ -35,14 +42,15 @@ finish() {
     kill -KILL "$inside" 2>/dev/null || true
     wait "$inside" 2>/dev/null || true
   fi
-  rm -rf "$root" "$root.debootstrap.log"
+  rm -rf "$root" "$root.debootstrap.log" "$root.building.log"
 }
 trap finish EXIT
 trap 'exit 130' INT TERM
 unshare --mount --pid --fork --kill-child --propagation private bash -s -- \
-  "$root" "$release" "$mirror" "$here" "$build_and_run" "$test_all" <<'INSIDE' &
+  "$root" "$release" "$mirror" "$here" "$build_and_run" "$build_with_tests" \
+  "$test_all" <<'INSIDE' &
 set -euo pipefail
-root=$1 release=$2 mirror=$3 tree=$4 build_and_run=$5 test_all=$6
+root=$1 release=$2 mirror=$3 tree=$4 build_and_run=$5 build_with_tests=$6 test_all=$7
 started=$SECONDS
 echo "== $release: a minimal root from $mirror"
 debootstrap --variant=minbase --include=git,ca-certificates "$release" \
@@ -88,6 +96,14 @@ answer=$(type_numbers | in_root "$build_and_run" | tail -1)
 [[ $answer == $'2Kvadratna\r' ]] ||
   { echo "test-on-debian.sh: the program answered '$answer'" >&2; exit 1; }
 echo "== $release: built and answered in $((SECONDS - started)) s"
+
+# Then the Building section's commands, where the Quick start left the
+# build.
+started=$SECONDS
+echo "== $release: the README's build with the tests"
+in_root "set -e; $build_with_tests" </dev/null >"$root.building.log" 2>&1 ||
+  { tail -40 "$root.building.log" >&2; exit 1; }
+echo "== $release: built and tested as Building says in $((SECONDS - started)) s"
 
 started=$SECONDS
 echo "== $release: $test_all"
