@@ -19,5 +19,11 @@ set(CMAKE_FIND_ROOT_PATH /usr/${target_triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# On the oldest processor of its Debian architecture, which the tests' own
+# runs of the program take from QEMU_CPU.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-${target_qemu}-static
   -L /usr/${target_triplet})
+if(NOT target_cpu STREQUAL "-")
+  set(CLASSIFY_QEMU_CPU ${target_cpu})
+  list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -cpu ${CLASSIFY_QEMU_CPU})
+endif()

@@ -3,7 +3,7 @@
 # line with "|" between its fields (the last, about, is words, and unread).
 
 set(CLASSIFY_PROCESSOR_FIELDS preset debian machine qemu triplet calls align
-  load options)
+  load options cpu)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/linux-processors.txt
   CLASSIFY_PROCESSOR_LINES REGEX "^[a-z]")
 list(TRANSFORM CLASSIFY_PROCESSOR_LINES REPLACE " +" "|")

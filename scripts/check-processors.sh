@@ -31,7 +31,7 @@ listed() {
 debian_names=() machines=() presets=()
 expected_configure="" expected_build="" expected_test="" expected_package=""
 for target in "${linux_targets[@]}"; do
-  read -r preset debian machine qemu triplet _ _ _ _ about <<<"$target"
+  read -r preset debian machine qemu triplet _ _ _ _ cpu about <<<"$target"
   debian_names+=("$debian")
   machines+=("$machine")
   grep -qF "\`$debian\`" CHANGELOG.md || fail "CHANGELOG.md never names $debian"
@@ -42,8 +42,10 @@ for target in "${linux_targets[@]}"; do
   expected_test+="    { \"name\": \"$preset\", \"configurePreset\": \"$preset\", \"inherits\": \"checks\" },"$'\n'
   expected_package+="    { \"name\": \"deb-$preset\", \"configurePreset\": \"$preset\", \"generators\": [\"DEB\"] },"$'\n'
   row=$(grep -F "Debian's \`g++-$triplet\` (\`$preset\`)" doc/development.md || true)
-  [[ $row == *"\`qemu-$qemu-static\`"* ]] ||
-    fail "doc/development.md's table of platforms has no row for $preset in qemu-$qemu-static"
+  emulator="qemu-$qemu-static"
+  [[ $cpu == - ]] || emulator+=" -cpu $cpu"
+  [[ $row == *"\`$emulator\`"* ]] ||
+    fail "doc/development.md's table of platforms has no row for $preset in $emulator"
 done
 
 # Every processor's presets as the list makes them, and none of another.

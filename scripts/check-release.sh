@@ -42,10 +42,11 @@ changed "$files/SHA256SUMS" sqv --keyring "$keyring" "$files/SHA256SUMS.asc" {}
 # or in QEMU, and nothing else is in the sums.
 expected=("classify-$version-windows.zip" "classify-$version.tar.gz")
 for target in "${linux_targets[@]}"; do
-  read -r _ arch processor qemu _ <<<"$target"
+  read -r _ arch processor qemu _ _ _ _ _ cpu _ <<<"$target"
   expected+=("classify_${version}_$arch.deb" "classify-$version-$processor-linux.tar.gz")
   run=env
   [[ $qemu == - ]] || run=qemu-$qemu-static
+  [[ $qemu == - || $cpu == - ]] || run+=" -cpu $cpu"
   mkdir "$root/$arch"
   dpkg-deb -x "$files/classify_${version}_$arch.deb" "$root/$arch"
   [[ $(dpkg-deb -f "$files/classify_${version}_$arch.deb" Architecture) == "$arch" ]]

@@ -1,6 +1,6 @@
 # The Linux processors of cmake/linux-processors.txt, the one list of them:
 # one entry each in linux_targets, its fields as the list gives them
-# (preset, debian, machine, qemu, triplet, calls, align, load, options,
+# (preset, debian, machine, qemu, triplet, calls, align, load, options, cpu,
 # about), for `read -r` to take apart; and in linux_cross_packages the cross
 # g++ of each that does not run here as it is. Sourced by the scripts that
 # build, ship and measure them all.
