@@ -36,10 +36,9 @@ runs() {
   for file in tests/wine_runner.cc tests/windows_*_test.cc; do
     echo "-p build/tidy-windows $file"
   done
-  # The freestanding helpers are left out: they define the C library's own
-  # functions, under the C library's names. The ARM one is parsed with the
-  # x64 toolchain's C++ headers and mingw-w64's Windows headers, as its build
-  # uses them.
+  # The Win32 backend as each Windows target: the ARM one is parsed with
+  # the x64 toolchain's C++ headers and mingw-w64's Windows headers, as its
+  # build uses them.
   local headers cxx
   for target in x86_64 i686 aarch64; do
     headers=$target

@@ -7,9 +7,10 @@
 #   bash scripts/wine-kit.sh i386|arm64 DIR
 #   then   DIR/run PROGRAM.exe [ARGUMENT...]   and   DIR/server -p|-k|-w
 #
-# Nothing is installed system-wide beyond QEMU and, for i386, the mingw zlib:
-# Debian's Wine for another architecture would pull in some 200 packages and
-# replace amd64 ones, so its packages are only unpacked here. They come from
+# Nothing is installed system-wide beyond QEMU and, for i386, the mingw zlib
+# and gcc (which builds the kit's trap number fix): Debian's Wine for another
+# architecture would pull in some 200 packages and replace amd64 ones, so its
+# packages are only unpacked here. They come from
 # one named Debian release whatever the host runs, through an apt
 # configuration of the kit's own (its sources, architectures, lists and
 # cache in DIR/apt), so the kit is the same on every host and the host's

@@ -56,6 +56,15 @@ class PeImage {
   [[nodiscard]] std::uint16_t Subsystem() const {
     return static_cast<std::uint16_t>(Read(optional() + 68, 2));
   }
+  // The oldest Windows the loader takes it on, by the operating system's and
+  // the subsystem's versions in its header, as major * 100 + minor: 501 is
+  // Windows XP.
+  [[nodiscard]] std::uint32_t OperatingSystemVersion() const {
+    return Version(optional() + 40);
+  }
+  [[nodiscard]] std::uint32_t SubsystemVersion() const {
+    return Version(optional() + 48);
+  }
   [[nodiscard]] std::uint16_t DllCharacteristics() const {
     return static_cast<std::uint16_t>(Read(optional() + 70, 2));
   }
@@ -117,6 +126,9 @@ class PeImage {
   // A position or a size read from the file.
   [[nodiscard]] std::size_t Size(std::size_t at, std::size_t width) const {
     return static_cast<std::size_t>(Read(at, width));
+  }
+  [[nodiscard]] std::uint32_t Version(std::size_t at) const {
+    return static_cast<std::uint32_t>(Read(at, 2) * 100 + Read(at + 2, 2));
   }
   [[nodiscard]] std::size_t pe() const { return Size(0x3C, 4); }
   [[nodiscard]] std::size_t optional() const { return pe() + 24; }

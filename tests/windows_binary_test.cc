@@ -104,6 +104,32 @@ TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
   }
 }
 
+TEST(WindowsTest, EachLoadsOnTheOldestWindowsTheReadmeNames) {
+  // What the README says each executable needs, and that Windows' version:
+  // the loader refuses an executable whose header asks for a newer one.
+  struct Case {
+    const Target& target;
+    const char* claim;
+    std::uint32_t version;  // major * 100 + minor
+  };
+  const Case cases[] = {
+      {kTargets[0],
+       "`win64\\` any 64-bit Windows on Intel or AMD, from Windows XP x64 on",
+       502},
+      {kTargets[1], "`win32\\` Windows XP or later", 501},
+      {kTargets[2], "`arm64\\` any Windows on ARM64, from Windows 10 on", 1000},
+  };
+  // The README's sentences, whatever their line breaks.
+  std::string readme = std::regex_replace(ReadFile(kSourceDir + "/README.md"),
+                                          std::regex("\\s+"), " ");
+  for (const Case& c : cases) {
+    EXPECT_NE(readme.find(c.claim), std::string::npos) << c.claim;
+    PeImage image(c.target.exe);
+    EXPECT_LE(image.OperatingSystemVersion(), c.version) << c.target.exe;
+    EXPECT_LE(image.SubsystemVersion(), c.version) << c.target.exe;
+  }
+}
+
 TEST(WindowsTest, ExecutablesCarryWhatDebuggersAndLoadersLookFor) {
   constexpr std::uint16_t kDynamicBase = 0x0040;
   constexpr std::uint16_t kNxCompatible = 0x0100;
