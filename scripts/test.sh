@@ -26,7 +26,7 @@ packages=(cmake g++ clang clang-format clang-tidy libgtest-dev libclang-rt-dev
 # named as its preset.
 steps=(docs format release clang sanitize)
 declare -A about=(
-  [docs]="the manual page (both formatters find nothing to say), the Markdown files' relative links, the guide's list of packages, what names the processors outside their list"
+  [docs]="the manual page (both formatters find nothing to say), the Markdown files' relative links, the guide's list of packages, what names the processors outside their list, the presets as scripts/presets.sh writes them"
   [format]="clang-format over every source"
   [release]="the release build (g++, without a C library) and its tests, valgrind's and gdb's included"
   [clang]="clang++, over the C library, dynamically linked, and its tests"
@@ -61,6 +61,7 @@ step_docs() {
   [[ -z $manual_lint ]] || { echo "$manual_lint" >&2; return 1; }
   bash scripts/check-links.sh
   bash scripts/check-processors.sh
+  bash scripts/presets.sh --check
   # The guide's list of packages is this script's.
   diff <(printf '%s\n' "${packages[@]}") <(sed -n \
     '/^<!-- the test command.s packages -->$/,/^```$/{/^[<`]/d;p}' doc/development.md |
