@@ -6,19 +6,20 @@
 # speed swings; the absolute times are for orientation only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/targets.sh
 bash scripts/ensure-packages.sh cmake g++ clang strace valgrind python3 binutils \
-  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 lld llvm wine64 qemu-user-static
 
 runs=${RUNS:-1000}
 out=build/bench
 mkdir -p "$out"
-for preset in release clang win32 win64; do
+for preset in release clang; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target classify >/dev/null
 done
-for preset in win32 win64; do
-  cmake --build --preset "$preset" --target floor >/dev/null
-done
+# The Windows executables as the windows build makes them, for the zip.
+[[ -f build/windows/CMakeCache.txt ]] || cmake --preset windows >/dev/null
+cmake --build --preset windows >/dev/null
 # The same program over the C library, linked statically: the release build
 # before it needed none.
 cmake -S . -B "$out/glibc" -DCMAKE_CXX_COMPILER=g++ -DCLASSIFY_TESTS=OFF \
@@ -71,7 +72,7 @@ stripped_size() {
   strip -o "$out/stripped" "$1" && stat -c %s "$out/stripped"
 }
 
-echo "Median of $runs runs each ($((runs / 10)) for Python), stdin and stdout pipes, $(nproc) cores, $(date -u +%F)."
+echo "Median of $runs runs each ($((runs / 10)) for Python), stdin and stdout pipes, $(date -u +%F), on $(nproc) cores of $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)."
 echo "Ratio: median over rounds of (run time / the floor's run time in the same round)."
 echo
 echo "| program | ratio to floor | wall time per run | system calls | peak RSS | heap allocations | size (stripped) |"
@@ -88,39 +89,49 @@ for entry in "${programs[@]}"; do
 done
 
 echo
-# Windows start-up: each executable against the least console program
-# (bench/floor_windows.cc, linked the same way), both under Wine with a
-# prefix and a server that stay up between runs, so that a run pays only for
-# its own process: the 64-bit pair under wine64, the 32-bit pair under the
-# 32-bit Wine in QEMU (scripts/wine32.sh).
+# Windows start-up: each executable that ships (cmake/targets.txt's, stripped
+# as the zip has it) against the least console program
+# (bench/floor_windows.cc, linked the same way and stripped too), both under
+# Wine with a prefix and a server that stay up between runs, so that a run
+# pays only for its own process: the x64 pair under wine64, the others under
+# the Wine in QEMU that the tests run them in (scripts/wine-kit.sh).
 wine_runs=${WINE_RUNS:-40}
-# The test command's kit, made here if it is not there yet.
-kit32=build/windows/wine32
-bash scripts/wine32.sh "$kit32" >/dev/null
 source scripts/clear-wine.sh
 export WINEDEBUG=-all
-server=/usr/lib/wine/wineserver64
-windows_ratio() {  # target, what runs it, its prefix
+windows_row() {  # name, qemu, triplet, compiler
+  local name=$1 qemu=$2 triplet=$3 compiler=$4 strip=llvm-strip build=build/windows/$1
+  local run prefix server under kit
+  [[ $compiler == clang ]] || strip=$triplet-strip
+  cmake --build "$build" --target floor >/dev/null
+  mkdir -p "$out/windows/$name"
+  "$strip" -o "$out/windows/$name/floor.exe" "$build/floor.exe"
+  "$strip" -o "$out/windows/$name/classify.exe" "$build/classify.exe"
+  case $qemu in
+    -) run=/usr/lib/wine/wine64 prefix=$PWD/$out/wine64 server="/usr/lib/wine/wineserver64"
+       under="\`wine64\`" ;;
+    *) kit=build/windows/wine32 under="the 32-bit Wine in QEMU"
+       [[ $qemu == aarch64 ]] && kit=build/windows/wine-arm64 under="the ARM Wine in QEMU"
+       bash "scripts/$(basename "$kit").sh" "$kit" >/dev/null
+       run=$kit/run prefix=$PWD/$kit/prefix server=$kit/server ;;
+  esac
   # The first run makes the prefix; the harness warms both up again.
-  printf '3 5 2\r\n\r\n' | WINEPREFIX=$3 $2 "build/$1/floor.exe" >/dev/null 2>&1
-  WINEPREFIX=$3 "$server" -p
-  WINEPREFIX=$3 "$out/harness" --times-only "$wine_runs" "$out/input" \
-    "floor=${2// /,},build/$1/floor.exe" "classify=${2// /,},build/$1/classify.exe" |
-    awk '$1 == "classify" { print $4 }'
-  WINEPREFIX=$3 "$server" -k
-}
-win64_ratio=$(windows_ratio win64 /usr/lib/wine/wine64 "$PWD/$out/wine64")
-win32_ratio=$(windows_ratio win32 "$kit32/run" "$PWD/$kit32/prefix")
-windows_size() {  # target, tool prefix
-  "$2-w64-mingw32-strip" -o "$out/$1.exe" "build/$1/classify.exe"
-  stat -c %s "$out/$1.exe"
+  printf '3 5 2\r\n\r\n' | WINEPREFIX=$prefix $run "$out/windows/$name/floor.exe" >/dev/null 2>&1
+  WINEPREFIX=$prefix $server -p
+  ratio=$(WINEPREFIX=$prefix "$out/harness" --times-only "$wine_runs" "$out/input" \
+    "floor=${run// /,},$out/windows/$name/floor.exe" \
+    "classify=${run// /,},$out/windows/$name/classify.exe" |
+    awk '$1 == "classify" { print $4 }')
+  WINEPREFIX=$prefix $server -k
+  echo "| $name, under $under | $ratio | $(stat -c %s "$out/windows/$name/classify.exe") |"
 }
 echo "Windows start-up, classify.exe against the least console program, median of $wine_runs pairwise ratios:"
 echo
 echo "| executable | ratio to the least program | size (stripped) |"
 echo "|---|---|---|"
-echo "| win64, under \`wine64\` | $win64_ratio | $(windows_size win64 x86_64) |"
-echo "| win32, under the 32-bit Wine in QEMU | $win32_ratio | $(windows_size win32 i686) |"
+for target in "${windows_targets[@]}"; do
+  read -r name _ _ qemu triplet _ _ _ _ _ compiler _ <<<"$target"
+  windows_row "$name" "$qemu" "$triplet" "$compiler"
+done
 echo
 
 # Skipping a 100 MB first line, 128 bytes a read: the program without a C

@@ -2,12 +2,12 @@
 # GNU C library (for the tests; the program needs none). The programs run
 # here under QEMU's user-mode emulation, with the target's libraries. The
 # processor is CLASSIFY_ARCHITECTURE, Debian's name for it, which its preset
-# sets; the rest is its line in linux-processors.txt.
-include(${CMAKE_CURRENT_LIST_DIR}/linux_processors.cmake)
-classify_processor(debian "${CLASSIFY_ARCHITECTURE}" target)
+# sets; the rest is its line in targets.txt.
+include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
+classify_target(linux preset "${CLASSIFY_ARCHITECTURE}" target)
 if(NOT DEFINED target_triplet)
   message(FATAL_ERROR "classify: no Linux processor named "
-    "\"${CLASSIFY_ARCHITECTURE}\" in cmake/linux-processors.txt")
+    "\"${CLASSIFY_ARCHITECTURE}\" in cmake/targets.txt")
 endif()
 # The compiler's checks read this file again in projects of their own.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CLASSIFY_ARCHITECTURE)

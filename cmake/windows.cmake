@@ -2,22 +2,37 @@
 # this build with its own toolchain, then tested under Wine and packaged into
 # one zip. Nothing of it is a Linux program.
 include(ExternalProject)
+include(cmake/targets.cmake)
 
-# Each executable: the folder it is built in (and has in the zip), its
-# toolchain, and the tool that strips it for the zip.
-set(CLASSIFY_WINDOWS_BUILDS
-  "win32 mingw-w64-i686 i686-w64-mingw32-strip"
-  "win64 mingw-w64-x86_64 x86_64-w64-mingw32-strip"
-  "arm64 clang-aarch64-w64-mingw32 llvm-strip")
-foreach(build IN LISTS CLASSIFY_WINDOWS_BUILDS)
-  separate_arguments(build)
-  list(GET build 0 folder)
-  list(GET build 1 toolchain)
-  ExternalProject_Add(${folder}
+# Each executable of targets.txt, by its name: the folder it is built in
+# (and has in the zip), its toolchain, by its compiler, and the tool that
+# strips it for the zip.
+classify_target_field(windows preset CLASSIFY_WINDOWS_TARGETS)
+foreach(name IN LISTS CLASSIFY_WINDOWS_TARGETS)
+  classify_target(windows preset ${name} target)
+  if(target_compiler STREQUAL "clang")
+    set(CLASSIFY_STRIP_${name} llvm-strip)
+    set(toolchain clang-w64-mingw32)
+  else()
+    set(CLASSIFY_STRIP_${name} ${target_triplet}-strip)
+    set(toolchain mingw-w64)
+  endif()
+  # CMake keeps a build's first toolchain: a folder configured with another
+  # (an older tree's) is made afresh.
+  file(GLOB systems ${CMAKE_BINARY_DIR}/${name}/CMakeFiles/*/CMakeSystem.cmake)
+  foreach(system IN LISTS systems)
+    file(STRINGS ${system} configured REGEX "^include")
+    if(NOT configured MATCHES "/cmake/${toolchain}[.]cmake")
+      file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/${name}
+        ${CMAKE_BINARY_DIR}/${name}-prefix)
+    endif()
+  endforeach()
+  ExternalProject_Add(${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
-    BINARY_DIR ${CMAKE_BINARY_DIR}/${folder}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/${name}
     CMAKE_ARGS
       -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain}.cmake
+      -DCLASSIFY_ARCHITECTURE=${name}
       -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
@@ -42,14 +57,11 @@ file(READ packaging/README-windows.txt readme)
 string(CONFIGURE "${readme}" readme @ONLY)
 string(REPLACE "\n" "\r\n" readme "${readme}")
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/README.txt "${readme}")
-foreach(build IN LISTS CLASSIFY_WINDOWS_BUILDS)
-  separate_arguments(build)
-  list(GET build 0 folder)
-  list(GET build 2 strip)
-  install(CODE "file(MAKE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}/${top}/${folder}\")
-    execute_process(COMMAND ${strip} -o
-      \"\${CMAKE_INSTALL_PREFIX}/${top}/${folder}/classify.exe\"
-      \"${CMAKE_BINARY_DIR}/${folder}/classify.exe\"
+foreach(name IN LISTS CLASSIFY_WINDOWS_TARGETS)
+  install(CODE "file(MAKE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}/${top}/${name}\")
+    execute_process(COMMAND ${CLASSIFY_STRIP_${name}} -o
+      \"\${CMAKE_INSTALL_PREFIX}/${top}/${name}/classify.exe\"
+      \"${CMAKE_BINARY_DIR}/${name}/classify.exe\"
       COMMAND_ERROR_IS_FATAL ANY)")
 endforeach()
 install(CODE "include(${PROJECT_SOURCE_DIR}/cmake/authenticode.cmake)")

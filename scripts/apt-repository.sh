@@ -16,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/release-stamp.sh
-source scripts/linux-targets.sh
+source scripts/targets.sh
 repository=$1
 shift
 

@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/release-stamp.sh
-source scripts/linux-targets.sh
+source scripts/targets.sh
 files=build/release-files
 keyring=$files/classify-archive-keyring.gpg
 (cd "$files" && sha256sum --check --quiet SHA256SUMS)
@@ -66,8 +66,12 @@ lintian --allow-root --fail-on error,warning "$files"/*.deb
 man -l "$root/amd64/usr/share/man/man1/classify.1.gz" >"$root/manual" 2>&1
 grep -q 'EXIT STATUS' "$root/manual"
 cmake -E tar tf "$files/classify-$version-windows.zip" >"$root/zip"
-for file in win32/classify.exe win64/classify.exe arm64/classify.exe LICENSE \
-  README.txt examples/uk/classify.messages; do
+zipped=(LICENSE README.txt examples/uk/classify.messages)
+for target in "${windows_targets[@]}"; do
+  read -r name _ <<<"$target"
+  zipped+=("$name/classify.exe")
+done
+for file in "${zipped[@]}"; do
   grep -qx "classify-$version/$file" "$root/zip" || { echo "zip lacks $file" >&2; exit 1; }
 done
 # The README for Windows users has their line ends, and only those.

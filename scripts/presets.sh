@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Writes CMakePresets.json: the presets of its own kind below, and for every
-# processor of cmake/linux-processors.txt that runs in QEMU its configure,
-# build, test and package presets, made from the list.
+# Writes CMakePresets.json: the presets of their own kind below, and from
+# cmake/targets.txt, the list of targets, each Linux processor's that runs in
+# QEMU (configure, build, test and package) and each Windows executable's
+# (configure and build).
 #
 #   bash scripts/presets.sh            writes it
 #   bash scripts/presets.sh --check    fails, showing how, where it differs
@@ -9,19 +10,34 @@
 #                                      test command's docs step)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/linux-targets.sh
+source scripts/targets.sh
 
 # Each processor's preset of one kind, a line each.
 processor_lines() {  # configure, build, test or package
   local target preset qemu about
   for target in "${linux_targets[@]}"; do
-    read -r preset _ _ qemu _ _ _ _ _ _ about <<<"$target"
+    read -r preset _ _ qemu _ _ _ _ _ _ _ about <<<"$target"
     [[ $qemu == - ]] && continue
     case $1 in
       configure) printf '    { "name": "%s", "inherits": "cross", "displayName": "%s Linux without a C library, tested under QEMU" },\n' "$preset" "$about" ;;
       build) printf '    { "name": "%s", "configurePreset": "%s" },\n' "$preset" "$preset" ;;
       test) printf '    { "name": "%s", "configurePreset": "%s", "inherits": "checks" },\n' "$preset" "$preset" ;;
       package) printf '    { "name": "deb-%s", "configurePreset": "%s", "generators": ["DEB"] },\n' "$preset" "$preset" ;;
+    esac
+  done
+}
+
+# Each Windows executable's configure or build preset, a line each: the
+# executable alone, without the Wine suite, which the windows preset builds.
+windows_lines() {  # configure or build
+  local target preset compiler about inherits
+  for target in "${windows_targets[@]}"; do
+    read -r preset _ _ _ _ _ _ _ _ _ compiler about <<<"$target"
+    inherits=mingw
+    [[ $compiler == clang ]] && inherits=windows-clang
+    case $1 in
+      configure) printf '    { "name": "%s", "inherits": "%s", "displayName": "%s: the console program alone, by %s" },\n' "$preset" "$inherits" "$about" "$compiler" ;;
+      build) printf '    { "name": "%s", "configurePreset": "%s" },\n' "$preset" "$preset" ;;
     esac
   done
 }
@@ -106,23 +122,22 @@ EOF
   processor_lines configure
   cat <<'EOF'
     {
-      "name": "win64",
-      "displayName": "Windows console program, x86-64 (mingw-w64)",
+      "name": "mingw",
+      "hidden": true,
       "inherits": "base",
-      "toolchainFile": "${sourceDir}/cmake/mingw-w64-x86_64.cmake"
+      "toolchainFile": "${sourceDir}/cmake/mingw-w64.cmake",
+      "cacheVariables": { "CLASSIFY_ARCHITECTURE": "${presetName}" }
     },
     {
-      "name": "win32",
-      "displayName": "Windows console program, 32-bit x86 (mingw-w64)",
+      "name": "windows-clang",
+      "hidden": true,
       "inherits": "base",
-      "toolchainFile": "${sourceDir}/cmake/mingw-w64-i686.cmake"
+      "toolchainFile": "${sourceDir}/cmake/clang-w64-mingw32.cmake",
+      "cacheVariables": { "CLASSIFY_ARCHITECTURE": "${presetName}" }
     },
-    {
-      "name": "win-arm64",
-      "displayName": "Windows console program, 64-bit ARM (clang, lld)",
-      "inherits": "base",
-      "toolchainFile": "${sourceDir}/cmake/clang-aarch64-w64-mingw32.cmake"
-    },
+EOF
+  windows_lines configure
+  cat <<'EOF'
     {
       "name": "windows",
       "displayName": "The three Windows executables, tested under Wine (the 32-bit and ARM ones in QEMU) and zipped",
@@ -147,9 +162,9 @@ EOF
 EOF
   processor_lines build
   cat <<'EOF'
-    { "name": "win64", "configurePreset": "win64" },
-    { "name": "win32", "configurePreset": "win32" },
-    { "name": "win-arm64", "configurePreset": "win-arm64" },
+EOF
+  windows_lines build
+  cat <<'EOF'
     { "name": "windows", "configurePreset": "windows" }
   ],
   "testPresets": [

@@ -7,7 +7,7 @@
 #                                         to compare a release with
 #
 #   classify_VERSION_ARCH.deb      a Debian package for each architecture
-#                                  of cmake/linux-processors.txt, by
+#                                  of cmake/targets.txt, by
 #                                  Debian's name
 #   classify-VERSION-PROCESSOR-linux.tar.gz
 #                      the program, its manual page, LICENSE and README, for
@@ -42,7 +42,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/release-stamp.sh
-source scripts/linux-targets.sh
+source scripts/targets.sh
 
 stop() {
   echo "release.sh: $*" >&2

@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # Every file the builds stamp carries the commit's time.
 source scripts/release-stamp.sh
-source scripts/linux-targets.sh
+source scripts/targets.sh
 
 # What the tests need, as doc/development.md lists it: these, and the cross
 # g++ of every processor that does not run here as it is.
@@ -60,7 +60,7 @@ step_docs() {
     groff -man -ww -z doc/classify.1; } 2>&1 || echo "(a formatter failed)")
   [[ -z $manual_lint ]] || { echo "$manual_lint" >&2; return 1; }
   bash scripts/check-links.sh
-  bash scripts/check-processors.sh
+  bash scripts/check-targets.sh
   bash scripts/presets.sh --check
   # The guide's list of packages is this script's.
   diff <(printf '%s\n' "${packages[@]}") <(sed -n \

@@ -9,7 +9,7 @@
 # so that it can run beside the steps that build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/linux-targets.sh
+source scripts/targets.sh
 for preset in tidy tidy-syscall tidy-windows; do
   cmake --preset "$preset" >/dev/null
 done
@@ -36,17 +36,18 @@ runs() {
   for file in tests/wine_runner.cc tests/windows_*_test.cc; do
     echo "-p build/tidy-windows $file"
   done
-  # The Win32 backend as each Windows target: the ARM one is parsed with
-  # the x64 toolchain's C++ headers and mingw-w64's Windows headers, as its
-  # build uses them.
-  local headers cxx
-  for target in x86_64 i686 aarch64; do
-    headers=$target
-    [[ $target == aarch64 ]] && headers=x86_64
-    cxx=$($headers-w64-mingw32-g++ -print-file-name=include)/c++
+  # The Win32 backend as each Windows executable: the one clang builds
+  # (ARM's) is parsed with the x64 toolchain's C++ headers and mingw-w64's
+  # Windows headers, as its build uses them.
+  local compiler headers cxx
+  for target in "${windows_targets[@]}"; do
+    read -r _ _ _ _ triplet _ _ _ _ _ compiler _ <<<"$target"
+    headers=$triplet
+    [[ $compiler == clang ]] && headers=x86_64-w64-mingw32
+    cxx=$($headers-g++ -print-file-name=include)/c++
     for file in src/platform/win32/{platform,entry}_win32.cc; do
-      echo "$file -- --target=$target-w64-mingw32 -std=c++20 -Isrc" \
-        "-isystem $cxx -isystem $cxx/$headers-w64-mingw32" \
+      echo "$file -- --target=$triplet -std=c++20 -Isrc" \
+        "-isystem $cxx -isystem $cxx/$headers" \
         "-isystem /usr/share/mingw-w64/include"
     done
   done

@@ -47,6 +47,14 @@ const std::set<std::string> kInWindowsXp = {
     "WriteFile",
 };
 
+TEST(WindowsTest, TheSuiteKnowsEachExecutableOfTheListOfTargets) {
+  std::string names;
+  for (const Target& target : kTargets) {
+    names += (names.empty() ? "" : " ") + target.name;
+  }
+  EXPECT_EQ(names, kListedTargets);
+}
+
 TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
   struct Case {
     const Target& target;
@@ -54,9 +62,9 @@ TEST(WindowsTest, ExecutablesAreConsoleProgramsThatImportOnlyTheSystem) {
     std::uint16_t magic;
   };
   const Case cases[] = {
-      {kTargets[0], 0x8664, 0x20B},  // x86-64, PE32+
-      {kTargets[1], 0x14C, 0x10B},   // i386, PE32: the home platform
-      {kTargets[2], 0xAA64, 0x20B},  // 64-bit ARM, PE32+
+      {TargetNamed("win64"), 0x8664, 0x20B},     // x86-64, PE32+
+      {TargetNamed("win32"), 0x14C, 0x10B},      // i386, PE32: the home one
+      {TargetNamed("winarm64"), 0xAA64, 0x20B},  // 64-bit ARM, PE32+
   };
   for (const Case& c : cases) {
     PeImage image(c.target.exe);
@@ -113,11 +121,12 @@ TEST(WindowsTest, EachLoadsOnTheOldestWindowsTheReadmeNames) {
     std::uint32_t version;  // major * 100 + minor
   };
   const Case cases[] = {
-      {kTargets[0],
+      {TargetNamed("win64"),
        "`win64\\` any 64-bit Windows on Intel or AMD, from Windows XP x64 on",
        502},
-      {kTargets[1], "`win32\\` Windows XP or later", 501},
-      {kTargets[2], "`arm64\\` any Windows on ARM64, from Windows 10 on", 1000},
+      {TargetNamed("win32"), "`win32\\` Windows XP or later", 501},
+      {TargetNamed("winarm64"),
+       "`winarm64\\` any Windows on ARM64, from Windows 10 on", 1000},
   };
   // The README's sentences, whatever their line breaks.
   std::string readme = std::regex_replace(ReadFile(kSourceDir + "/README.md"),
@@ -139,14 +148,15 @@ TEST(WindowsTest, ExecutablesCarryWhatDebuggersAndLoadersLookFor) {
   // reporting can walk their stack, and relocations, without which Windows
   // loads them at their preferred address only.
   std::uint16_t flags = kDynamicBase | kNxCompatible | kTerminalServerAware;
-  for (const Target* target : {&kTargets[0], &kTargets[2]}) {
+  for (const Target* target :
+       {&TargetNamed("win64"), &TargetNamed("winarm64")}) {
     PeImage wide(target->exe);
     EXPECT_GT(wide.DirectorySize(3), 0U) << target->exe;
     EXPECT_GT(wide.DirectorySize(5), 0U) << target->exe;
     EXPECT_EQ(wide.DllCharacteristics() & flags, flags) << target->exe;
   }
   // The 32-bit one registers no structured exception handler.
-  PeImage narrow(kTargets[1].exe);
+  PeImage narrow(TargetNamed("win32").exe);
   EXPECT_GT(narrow.DirectorySize(5), 0U);
   flags |= kNoSeh;
   EXPECT_EQ(narrow.DllCharacteristics() & flags, flags);

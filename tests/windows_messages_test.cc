@@ -107,7 +107,7 @@ TEST(WindowsTest, ReadsItsMessagesFileWhileAnotherProgramWritesToIt) {
   std::cout << "note: the 32-bit and ARM executables are not run beside a "
                "holder: their runners take one program at a time\n";
   {
-    const Target& target = kTargets[0];
+    const Target& target = TargetNamed("win64");
     TempDir dir;
     std::string exe = CopyOfExe(target, dir.path());
     std::string messages =
@@ -236,7 +236,7 @@ TEST(WindowsTest, EachStatementReachesTheConsoleBeforeTheLastLineIsAskedFor) {
   // executable stands for all.
   std::cout << "note: console input is typed to the x64 executable only: "
                "Wine's loaders in QEMU do not take it\n";
-  const Target& target = kTargets[0];
+  const Target& target = TargetNamed("win64");
   struct Case {
     std::string line;
     std::string shown;  // after the echo of the line

@@ -113,18 +113,23 @@ class WineEnvironment : public ::testing::Environment {
 
 }  // namespace
 
-// Each executable's tests are named by its folder: win64, win32, arm64.
+// Each executable's tests are named as the list of targets names it.
 INSTANTIATE_TEST_SUITE_P(
     Executables, WindowsExeTest, ::testing::ValuesIn(kTargets),
     [](const ::testing::TestParamInfo<Target>& executable) {
-      return std::filesystem::path(executable.param.exe)
-          .parent_path()
-          .filename()
-          .string();
+      return executable.param.name;
     });
 
 void PrintTo(const Target& target, std::ostream* out) {
   *out << target.exe;
+}
+
+const Target& TargetNamed(std::string_view name) {
+  for (const Target& target : kTargets) {
+    if (target.name == name) return target;
+  }
+  std::cerr << "no Windows executable named " << name << "\n";
+  std::abort();
 }
 
 std::vector<std::string> Locale(const std::string& name) {

@@ -19,15 +19,16 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "child_process.h"
 
 namespace classify::test {
 
-inline const std::string kWin64 = CLASSIFY_WIN64_EXE;
-inline const std::string kWin32 = CLASSIFY_WIN32_EXE;
-inline const std::string kArm64 = CLASSIFY_ARM64_EXE;
+inline const std::string kWindowsBuild = CLASSIFY_WINDOWS_BUILD;
+// The Windows executables of the list of targets, by name.
+inline constexpr std::string_view kListedTargets = CLASSIFY_WINDOWS_TARGETS;
 inline const std::string kWine = CLASSIFY_WINE;
 inline const std::string kWine32 =
     CLASSIFY_WINE32;  // the runner wine32.sh made
@@ -36,18 +37,22 @@ inline const std::string kWineServer = CLASSIFY_WINESERVER;
 inline const std::string kSourceDir = CLASSIFY_SOURCE_DIR;
 
 struct Target {
-  std::string exe;
+  std::string name;   // the list of targets' name: its folder in the build
   std::string tools;  // prefix of the binary tools that read it
   std::uint64_t image_base;
   std::string wine;        // what runs it
   bool traps_on_division;  // or the program checks the divisor itself
+  std::string exe = kWindowsBuild + "/" + name + "/classify.exe";
 };
 
 inline const Target kTargets[] = {
-    {kWin64, "x86_64-w64-mingw32-", 0x140000000, kWine, true},
-    {kWin32, "i686-w64-mingw32-", 0x400000, kWine32, true},
-    {kArm64, "llvm-", 0x140000000, kWineArm64, false},
+    {"win64", "x86_64-w64-mingw32-", 0x140000000, kWine, true},
+    {"win32", "i686-w64-mingw32-", 0x400000, kWine32, true},
+    {"winarm64", "llvm-", 0x140000000, kWineArm64, false},
 };
+
+// The executable of that name; the suite fails at once on another.
+const Target& TargetNamed(std::string_view name);
 
 // A test made once for each executable, each a test of its own, so that the
 // shards of the suite can run the long ones side by side.

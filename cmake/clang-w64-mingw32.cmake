@@ -1,19 +1,29 @@
-# Cross build of the Windows console program for 64-bit ARM, with Debian's
-# clang, lld and LLVM tools. There is no mingw-w64 runtime for this target
-# here, and the program needs none: the Windows headers are mingw-w64's, the
-# C++ headers those of its g++ (the program uses only their templates), and
-# the one import library is made from the project's own list of functions.
+# Cross build of a Windows console program for 64-bit ARM, with Debian's
+# clang, lld and LLVM tools: CLASSIFY_ARCHITECTURE, its name in targets.txt,
+# which its preset sets (or the windows build). There is no mingw-w64 runtime
+# for this target here, and the program needs none: the Windows headers are
+# mingw-w64's, the C++ headers those of its x64 g++ (the program uses only
+# their templates), and the one import library is made from the project's
+# own list of functions.
+include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
+classify_target(windows preset "${CLASSIFY_ARCHITECTURE}" target)
+if(NOT DEFINED target_triplet OR NOT target_compiler STREQUAL "clang")
+  message(FATAL_ERROR "classify: no Windows executable built by clang named "
+    "\"${CLASSIFY_ARCHITECTURE}\" in cmake/targets.txt")
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CLASSIFY_ARCHITECTURE)
+
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ARM64)
 set(CMAKE_CXX_COMPILER clang++)
-set(CMAKE_CXX_COMPILER_TARGET aarch64-w64-mingw32)
+set(CMAKE_CXX_COMPILER_TARGET ${target_triplet})
 # The resource compiler of clang's own LLVM: the one the compiler finds
 # beside itself, which Debian puts in the PATH only under a versioned name.
 execute_process(COMMAND clang++ -print-prog-name=llvm-windres
   OUTPUT_VARIABLE windres OUTPUT_STRIP_TRAILING_WHITESPACE)
 find_program(CMAKE_RC_COMPILER NAMES ${windres} llvm-windres REQUIRED)
 set(CMAKE_RC_FLAGS_INIT
-  "--target=aarch64-w64-mingw32 -I /usr/share/mingw-w64/include")
+  "--target=${target_triplet} -I /usr/share/mingw-w64/include")
 # The C++ headers of the x64 build's g++, wherever its version puts them.
 execute_process(COMMAND x86_64-w64-mingw32-g++ -print-file-name=include
   OUTPUT_VARIABLE mingw_gcc_include OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Checks that what names the Linux processors outside cmake/linux-processors.txt
-# agrees with it: the README's table of release files, the guide's tables and
-# the changelog. (The build, the presets, the packages, the release files and
-# the benchmark's table are made from the list itself.)
+# Checks that what names the targets outside cmake/targets.txt agrees with
+# it: for the Linux processors the README's table of release files, the
+# guide's tables and the changelog; for the Windows executables the README,
+# the zip's README and the guide's tables. (The build, the presets, the
+# packages, the release files, the tests and the benchmark are made from the
+# list itself.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/linux-targets.sh
+source scripts/targets.sh
 
 failed=0
 fail() {
-  echo "processors: $*" >&2
+  echo "targets: $*" >&2
   failed=1
 }
 
@@ -45,4 +47,20 @@ grep -qF "says: $(listed "${machines[@]}")" README.md ||
 presets_row="| $(listed "${presets[@]}" | sed 's/ or /, /') |"
 grep -qF "$presets_row" doc/development.md ||
   fail "doc/development.md's table of presets has no row $presets_row"
+
+# Each Windows executable by its name: where the README and the zip's README
+# tell a user to find it, and the guide's tables of platforms and presets.
+for target in "${windows_targets[@]}"; do
+  read -r name _ <<<"$target"
+  grep -qF "\`$name\\classify.exe\`" README.md ||
+    fail "README.md's table of release files does not name $name\\classify.exe"
+  grep -qF "\`$name\\\`" README.md ||
+    fail "README.md's On Windows does not name the folder $name\\"
+  grep -qF "    $name\\classify.exe " packaging/README-windows.txt ||
+    fail "packaging/README-windows.txt does not name $name\\classify.exe"
+  grep -qF "(\`$name\`, \`windows\`)" doc/development.md ||
+    fail "doc/development.md's table of platforms has no row for $name"
+  grep -qE "^\| \`$name\` +\|" doc/development.md ||
+    fail "doc/development.md's table of presets has no row for $name"
+done
 exit "$failed"

@@ -1,0 +1,42 @@
+# Reads targets.txt, the one list of the targets the program is built for:
+# once, into CLASSIFY_TARGET_LINES, each line with "|" between its fields
+# (the last, about, is words, and unread).
+
+set(CLASSIFY_TARGET_FIELDS system preset debian machine qemu triplet calls
+  align load options cpu compiler)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/targets.txt CLASSIFY_TARGET_LINES
+  REGEX "^[a-z]")
+list(TRANSFORM CLASSIFY_TARGET_LINES REPLACE " +" "|")
+
+# Sets <prefix>_<field> for every field of the <system>'s line whose <key>
+# field is <value>; sets none when no line has it.
+function(classify_target system key value prefix)
+  list(FIND CLASSIFY_TARGET_FIELDS ${key} column)
+  foreach(row IN LISTS CLASSIFY_TARGET_LINES)
+    string(REPLACE "|" ";" cells "${row}")
+    list(GET cells 0 row_system)
+    list(GET cells ${column} cell)
+    if(row_system STREQUAL system AND cell STREQUAL value)
+      foreach(field IN LISTS CLASSIFY_TARGET_FIELDS)
+        list(POP_FRONT cells cell)
+        set(${prefix}_${field} "${cell}" PARENT_SCOPE)
+      endforeach()
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+# One field of every line of the <system>'s, in the list's order.
+function(classify_target_field system field out)
+  list(FIND CLASSIFY_TARGET_FIELDS ${field} column)
+  set(values)
+  foreach(row IN LISTS CLASSIFY_TARGET_LINES)
+    string(REPLACE "|" ";" cells "${row}")
+    list(GET cells 0 row_system)
+    list(GET cells ${column} cell)
+    if(row_system STREQUAL system)
+      list(APPEND values "${cell}")
+    endif()
+  endforeach()
+  set(${out} "${values}" PARENT_SCOPE)
+endfunction()
