@@ -5,18 +5,14 @@
 
 #include "failure/failure.h"
 #include "failure/process.h"
+#include "platform/platform.h"
 
 namespace classify {
 namespace {
 
-// The address of the code a return address leads to. Thumb code marks its
-// return addresses with bit 0, which is no part of the address.
 std::uintptr_t CodeAddress(void* return_address) {
-  auto address = reinterpret_cast<std::uintptr_t>(return_address);
-#if defined(__thumb__)
-  address &= ~std::uintptr_t{1};
-#endif
-  return address;
+  return platform::CodeAddress(
+      reinterpret_cast<std::uintptr_t>(return_address));
 }
 
 }  // namespace

@@ -97,6 +97,16 @@ std::string_view SystemHelpOption();
 
 [[noreturn]] void EndProcess(std::int32_t exit_code);
 
+// The address of the code a return address leads to: Thumb code marks its
+// return addresses with bit 0, which is no part of the address.
+constexpr std::uintptr_t CodeAddress(std::uintptr_t return_address) {
+#if defined(__thumb__)
+  return return_address & ~std::uintptr_t{1};
+#else
+  return return_address;
+#endif
+}
+
 // True where the processor's divide instruction traps on a zero divisor
 // (x86), and the backend reports the fault (ReportDivisionFault). Elsewhere
 // the division gives a number, and the program checks the divisor itself.
