@@ -6,12 +6,7 @@
 # their templates), and the one import library is made from the project's
 # own list of functions.
 include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
-classify_target(windows preset "${CLASSIFY_ARCHITECTURE}" target)
-if(NOT DEFINED target_triplet OR NOT target_compiler STREQUAL "clang")
-  message(FATAL_ERROR "classify: no Windows executable built by clang named "
-    "\"${CLASSIFY_ARCHITECTURE}\" in cmake/targets.txt")
-endif()
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CLASSIFY_ARCHITECTURE)
+classify_toolchain_target(windows clang)
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ARM64)

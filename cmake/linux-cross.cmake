@@ -4,13 +4,7 @@
 # processor is CLASSIFY_ARCHITECTURE, Debian's name for it, which its preset
 # sets; the rest is its line in targets.txt.
 include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
-classify_target(linux preset "${CLASSIFY_ARCHITECTURE}" target)
-if(NOT DEFINED target_triplet)
-  message(FATAL_ERROR "classify: no Linux processor named "
-    "\"${CLASSIFY_ARCHITECTURE}\" in cmake/targets.txt")
-endif()
-# The compiler's checks read this file again in projects of their own.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CLASSIFY_ARCHITECTURE)
+classify_toolchain_target(linux g++)
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${target_machine})

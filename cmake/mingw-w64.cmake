@@ -3,13 +3,7 @@
 # preset sets (or the windows build for each of its executables); the rest
 # is its line there.
 include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
-classify_target(windows preset "${CLASSIFY_ARCHITECTURE}" target)
-if(NOT DEFINED target_triplet OR NOT target_compiler STREQUAL "g++")
-  message(FATAL_ERROR "classify: no Windows executable built by g++ named "
-    "\"${CLASSIFY_ARCHITECTURE}\" in cmake/targets.txt")
-endif()
-# The compiler's checks read this file again in projects of their own.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CLASSIFY_ARCHITECTURE)
+classify_toolchain_target(windows g++)
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ${target_machine})

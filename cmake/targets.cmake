@@ -26,6 +26,18 @@ function(classify_target system key value prefix)
   endforeach()
 endfunction()
 
+# In a toolchain file: sets target_<field> for the target its preset names
+# (CLASSIFY_ARCHITECTURE) among the <system>'s, built by <compiler>, or stops;
+# the compiler's checks read the toolchain file again with that name.
+macro(classify_toolchain_target system compiler)
+  classify_target(${system} preset "${CLASSIFY_ARCHITECTURE}" target)
+  if(NOT DEFINED target_triplet OR NOT target_compiler STREQUAL "${compiler}")
+    message(FATAL_ERROR "classify: no ${system} target built by ${compiler} "
+      "named \"${CLASSIFY_ARCHITECTURE}\" in cmake/targets.txt")
+  endif()
+  list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CLASSIFY_ARCHITECTURE)
+endmacro()
+
 # One field of every line of the <system>'s, in the list's order.
 function(classify_target_field system field out)
   list(FIND CLASSIFY_TARGET_FIELDS ${field} column)
