@@ -114,8 +114,10 @@ windows_row() {  # name, qemu, triplet, compiler
        bash "scripts/$(basename "$kit").sh" "$kit" >/dev/null
        run=$kit/run prefix=$PWD/$kit/prefix server=$kit/server ;;
   esac
-  # The first run makes the prefix; the harness warms both up again.
+  # The first run makes the prefix; the harness warms both up again. Its
+  # server is waited out, so that one that stays up can start.
   printf '3 5 2\r\n\r\n' | WINEPREFIX=$prefix $run "$out/windows/$name/floor.exe" >/dev/null 2>&1
+  WINEPREFIX=$prefix $server -w
   WINEPREFIX=$prefix $server -p
   ratio=$(WINEPREFIX=$prefix "$out/harness" --times-only "$wine_runs" "$out/input" \
     "floor=${run// /,},$out/windows/$name/floor.exe" \
