@@ -3,7 +3,7 @@
 #include <stdint.h>
 #include <unistd.h>
 
-static const char *number(const char *at, const char *end, uint32_t *value) {
+static const char* number(const char* at, const char* end, uint32_t* value) {
   uint32_t sign = 0, magnitude = 0;
   while (at < end && (unsigned char)*at <= ' ') ++at;
   if (at < end && *at == '-') {
@@ -34,7 +34,7 @@ int main(void) {
   } while (magnitude);
   if (q < 0) out[length++] = '-';
   while (count) out[length++] = digits[--count];
-  const char *word = q == (int32_t)c  ? "Kvadratna\r\n"
+  const char* word = q == (int32_t)c  ? "Kvadratna\r\n"
                      : q < (int32_t)c ? "pryamokutna\r\n"
                                       : "";
   while (*word) out[length++] = *word++;

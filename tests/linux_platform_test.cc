@@ -362,7 +362,7 @@ std::uintptr_t EndOfThisProgram() {
       [](dl_phdr_info* info, std::size_t, void* data) {
         auto* highest = static_cast<std::uintptr_t*>(data);
         for (int i = 0; i < info->dlpi_phnum; ++i) {
-          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          const auto& segment = info->dlpi_phdr[i];
           if (segment.p_type != PT_LOAD) continue;
           *highest = std::max<std::uintptr_t>(
               *highest, info->dlpi_addr + segment.p_vaddr + segment.p_memsz);

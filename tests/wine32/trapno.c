@@ -16,9 +16,9 @@
 #define SEGV_MAPERR 1
 #define SEGV_ACCERR 2
 #define REG_TRAPNO 12
-#define RTLD_NEXT ((void *)-1)
+#define RTLD_NEXT ((void*)-1)
 
-typedef void (*handler_t)(int, void *, void *);
+typedef void (*handler_t)(int, void*, void*);
 
 /* The C library's struct sigaction on i386. */
 struct action {
@@ -28,8 +28,8 @@ struct action {
   void (*restorer)(void);
 };
 
-extern void *dlsym(void *, const char *);
-extern int unsetenv(const char *);
+extern void* dlsym(void*, const char*);
+extern int unsetenv(const char*);
 
 static handler_t wine_handlers[32];
 
@@ -49,9 +49,9 @@ static int trap_number(int signal, int code) {
   }
 }
 
-static void fill_trap_number(int signal, void *info, void *context) {
-  int code = ((int *)info)[2];                    /* si_code */
-  int *registers = (int *)((char *)context + 20); /* uc_mcontext.gregs */
+static void fill_trap_number(int signal, void* info, void* context) {
+  int code = ((int*)info)[2];                   /* si_code */
+  int* registers = (int*)((char*)context + 20); /* uc_mcontext.gregs */
   if (registers[REG_TRAPNO] == -1) {
     registers[REG_TRAPNO] = trap_number(signal, code);
   }
@@ -63,11 +63,11 @@ static int is_fault(int signal) {
          signal == SIGBUS;
 }
 
-int sigaction(int signal, const struct action *wanted, struct action *old) {
-  static int (*system_sigaction)(int, const struct action *, struct action *);
+int sigaction(int signal, const struct action* wanted, struct action* old) {
+  static int (*system_sigaction)(int, const struct action*, struct action*);
   if (!system_sigaction) {
-    system_sigaction = (int (*)(int, const struct action *,
-                                struct action *))dlsym(RTLD_NEXT, "sigaction");
+    system_sigaction = (int (*)(int, const struct action*,
+                                struct action*))dlsym(RTLD_NEXT, "sigaction");
   }
   handler_t before = is_fault(signal) ? wine_handlers[signal] : 0;
   if (wanted && is_fault(signal) && (wanted->flags & SA_SIGINFO)) {

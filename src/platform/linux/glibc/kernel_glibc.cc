@@ -103,7 +103,7 @@ int SearchModule(dl_phdr_info* info, std::size_t /*size*/, void* data) {
   std::uintptr_t lowest = UINTPTR_MAX;
   bool holds_address = false;
   for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
-    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    const auto& segment = info->dlpi_phdr[i];
     if (segment.p_type != PT_LOAD) continue;
     std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
     if (start < lowest) lowest = start;
