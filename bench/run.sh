@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/targets.sh
 bash scripts/ensure-packages.sh cmake g++ clang strace valgrind python3 binutils \
-  g++-mingw-w64-x86-64 g++-mingw-w64-i686 lld llvm wine64 qemu-user-static
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 lld llvm 'wine64|' 'qemu-user-static|qemu-user'
 
 runs=${RUNS:-1000}
 out=build/bench
@@ -108,7 +108,11 @@ windows_row() {  # name, qemu, triplet, compiler
   "$strip" -o "$out/windows/$name/classify.exe" "$build/classify.exe"
   case $qemu in
     -) run=/usr/lib/wine/wine64 prefix=$PWD/$out/wine64 server="/usr/lib/wine/wineserver64"
-       under="\`wine64\`" ;;
+       under="\`wine64\`"
+       if [[ ! -x $run ]]; then  # where the host's Debian has no Wine
+         bash scripts/wine64.sh build/windows/wine64 >/dev/null
+         run=build/windows/wine64/wine64 server=build/windows/wine64/wineserver64
+       fi ;;
     *) kit=build/windows/wine32 under="the 32-bit Wine in QEMU"
        [[ $qemu == aarch64 ]] && kit=build/windows/wine-arm64 under="the ARM Wine in QEMU"
        bash "scripts/$(basename "$kit").sh" "$kit" >/dev/null

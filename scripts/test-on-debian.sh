@@ -12,8 +12,9 @@
 # outlives it; the root is removed at the end.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/kit-apt.sh"
 release=${1:?usage: test-on-debian.sh RELEASE}
-mirror=${CLASSIFY_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+mirror=$debian_mirror
 root=$here/build/debian-$release
 
 bash "$here/scripts/ensure-packages.sh" debootstrap git
@@ -53,11 +54,18 @@ set -euo pipefail
 root=$1 release=$2 mirror=$3 tree=$4 build_and_run=$5 build_with_tests=$6 test_all=$7
 started=$SECONDS
 echo "== $release: a minimal root from $mirror"
+# A release newer than this debootstrap knows is made as unstable is.
+script=/usr/share/debootstrap/scripts/$release
+[[ -e $script ]] || script=/usr/share/debootstrap/scripts/sid
 debootstrap --variant=minbase --include=git,ca-certificates "$release" \
-  "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
+  "$root" "$mirror" "$script" >"$root.debootstrap.log" 2>&1 ||
   { tail -20 "$root.debootstrap.log" >&2; exit 1; }
 rm -f "$root.debootstrap.log"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The archive serves testing's Release past its Valid-Until date, which a
+# user's current mirror would not: apt is told not to check the date (the
+# signatures it still checks).
+echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/90classify-valid-until"
 # The root a mount of its own, as a machine's is: the tests make mount
 # namespaces there.
 mount --bind "$root" "$root"

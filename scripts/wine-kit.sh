@@ -7,18 +7,21 @@
 #   bash scripts/wine-kit.sh i386|arm64 DIR
 #   then   DIR/run PROGRAM.exe [ARGUMENT...]   and   DIR/server -p|-k|-w
 #
+# And the x64 Wine, where the host's Debian has none (Debian 14): run here
+# as it is, as the host's own would be, by scripts/wine64.sh:
+#
+#   bash scripts/wine-kit.sh amd64 DIR
+#   then   DIR/wine64 PROGRAM.exe [ARGUMENT...]   and   DIR/wineserver64
+#
 # Nothing is installed system-wide beyond QEMU and, for i386, the mingw zlib
 # and gcc (which builds the kit's trap number fix): Debian's Wine for another
 # architecture would pull in some 200 packages and replace amd64 ones, so its
-# packages are only unpacked here. They come from
-# one named Debian release whatever the host runs, through an apt
-# configuration of the kit's own (its sources, architectures, lists and
-# cache in DIR/apt), so the kit is the same on every host and the host's
-# dpkg and apt settings are left as they were.
+# packages are only unpacked here, from the release scripts/kit-apt.sh names.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/clear-wine.sh"
-usage="usage: wine-kit.sh i386|arm64 DIR"
+source "$here/scripts/kit-apt.sh"
+usage="usage: wine-kit.sh i386|arm64|amd64 DIR"
 arch=${1:?$usage}
 dir=$(mkdir -p "${2:?$usage}" && cd "$2" && pwd)
 root=$dir/root
@@ -27,14 +30,14 @@ fail() {
   exit 1
 }
 
-[[ -x $dir/run ]] && exit 0
+[[ -x $dir/run || -x $dir/wine64 ]] && exit 0
 
 # What each kit is made of: its emulator, Wine's loader, the packages, and
 # what else the host needs to make it. The 32-bit Wine talks to a server of
 # its own release, the 64-bit x86 one, which runs here as it is.
 case $arch in
   i386)
-    qemu=qemu-i386-static
+    qemu=i386
     loader=wine
     libraries=$root/usr/lib/i386-linux-gnu
     packages=(wine32:i386 wine32-preloader:i386 libwine:i386 libc6:i386
@@ -43,7 +46,7 @@ case $arch in
     host_packages=(libz-mingw-w64 gcc)
     ;;
   arm64)
-    qemu=qemu-aarch64-static
+    qemu=aarch64
     loader=wine64
     libraries=$root/usr/lib/aarch64-linux-gnu
     packages=(wine64 wine64-preloader libwine libc6 libgcc-s1 libunwind8
@@ -51,40 +54,86 @@ case $arch in
     packages=("${packages[@]/%/:arm64}")
     host_packages=()
     ;;
+  amd64)
+    qemu=
+    loader=wine64
+    libraries=$root/usr/lib/x86_64-linux-gnu
+    # The host's C library serves it; the libraries it may lack are here.
+    packages=(wine64 wine64-preloader libwine libunwind8 libfreetype6
+      libpng16-16 libbrotli1 libx11-6 libx11-data libxext6 libxcb1 libxau6
+      libxdmcp6 libbsd0 libmd0)
+    host_packages=(libz-mingw-w64)
+    ;;
   *) fail "$usage" ;;
 esac
 
 # QEMU runs these programs without kernel support; binfmt_misc is not there,
 # so whatever Wine starts must be pointed at QEMU explicitly (below).
-bash "$here/scripts/ensure-packages.sh" qemu-user-static "${host_packages[@]}" ||
-  fail "could not install QEMU ${host_packages[*]}"
-
-# The release the Wines come from: Debian 12's boots in QEMU's user mode,
-# where Debian 13's ARM Wine dies at every boot.
-suite=bookworm
-mirror=${CLASSIFY_DEBIAN_MIRROR:-http://deb.debian.org/debian}
-apt_dir=$dir/apt
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
-  "$mirror $suite main" >"$apt_dir/sources.list"
-: >"$apt_dir/status"
-kit_apt() {
-  timeout 600 apt-get -q -o Dir::Etc::SourceList="$apt_dir/sources.list" \
-    -o Dir::Etc::SourceParts=/nonexistent -o Dir::Etc::Preferences=/dev/null \
-    -o Dir::Etc::PreferencesParts=/nonexistent -o Dir::State="$apt_dir" \
-    -o Dir::State::Lists="$apt_dir/lists" -o Dir::State::status="$apt_dir/status" \
-    -o Dir::Cache="$apt_dir/cache" -o APT::Architecture=amd64 \
-    -o APT::Architectures="amd64,$arch" -o APT::Sandbox::User=root "$@"
-}
+if [[ -n $qemu ]]; then
+  bash "$here/scripts/ensure-packages.sh" 'qemu-user-static|qemu-user' "${host_packages[@]}" ||
+    fail "could not install QEMU ${host_packages[*]}"
+  # Debian 14 no longer names QEMU's programs -static: they all are.
+  qemu=$(command -v "qemu-$qemu-static" || command -v "qemu-$qemu") ||
+    fail "no QEMU for $qemu"
+else
+  bash "$here/scripts/ensure-packages.sh" "${host_packages[@]}" ||
+    fail "could not install ${host_packages[*]}"
+fi
 
 # Wine's loader and what it loads, unpacked into a root of its own.
-mkdir -p "$dir/debs" "$root"
-download() {
-  (cd "$dir/debs" && kit_apt download "${packages[@]}" >/dev/null 2>&1)
+kit_apt_setup "$dir" "$wine_kit_suite" "$wine_kit_mirror" "$arch"
+kit_unpack "$dir" "$root" "${packages[@]}" ||
+  fail "could not download the Wine packages from $wine_kit_mirror $wine_kit_suite"
+
+# user32 loads zlib1.dll, and both Wine's boot and a report to a file or a
+# pipe (for its code page conversion) load user32; the libwine package's
+# installer step would have made it from the mingw build of zlib, as a DLL
+# marked as Wine's own.
+builtin_zlib() {  # mingw triplet, Wine's folder of the processor's DLLs
+  local mingw_zlib=/usr/$1/lib/zlib1.dll
+  {
+    head -c 64 "$mingw_zlib"
+    printf 'Wine builtin DLL'
+    head -c 16 /dev/zero
+    tail -c +97 "$mingw_zlib"
+  } >"$libraries/wine/$2/zlib1.dll"
 }
-{ kit_apt update -qq >/dev/null && download; } ||
-  fail "could not download the Wine packages from $mirror $suite"
-for deb in "$dir"/debs/*.deb; do dpkg-deb -x "$deb" "$root"; done
+
+# Wine finds its server beside its loader, as "wineserver": this one.
+server=$root/usr/lib/wine/wineserver
+rm -f "$server"
+
+if [[ $arch == amd64 ]]; then
+  # It runs here as it is, over the host's C library and this root's other
+  # libraries, and finds its own files from where it is. Its boot in a new
+  # prefix never ends without a display while FreeType is loadable (see
+  # below), and runs without FreeType warn on every start: so a prefix is
+  # made once, FreeType hidden, and a run in a prefix that is not made yet
+  # starts from a copy of it.
+  builtin_zlib x86_64-w64-mingw32 x86_64-windows
+  printf '#!/bin/sh\nexec %q "$@"\n' "$root/usr/lib/wine/wineserver64" >"$server"
+  cp "$server" "$dir/wineserver64"
+  cat >"$dir/wine64" <<WINE64
+#!/bin/sh
+export LD_LIBRARY_PATH='$libraries'\${LD_LIBRARY_PATH:+:\$LD_LIBRARY_PATH}
+prefix=\${WINEPREFIX:-\$HOME/.wine}
+if [ ! -e "\$prefix/system.reg" ]; then
+  mkdir -p "\$prefix" && cp -a '$dir/prefix/.' "\$prefix/"
+fi
+exec '$root/usr/lib/wine/wine64' "\$@"
+WINE64
+  chmod +x "$server" "$dir/wine64" "$dir/wineserver64"
+  freetype=("$libraries"/libfreetype.so.6*)
+  mkdir -p "$dir/hidden"
+  mv "${freetype[@]}" "$dir/hidden/"
+  rm -rf "$dir/prefix"
+  WINEPREFIX=$dir/prefix WINEDEBUG=-all timeout -k 5 300 \
+    "$root/usr/lib/wine/wine64" wineboot --init >"$dir/prefix.log" 2>&1 &&
+    WINEPREFIX=$dir/prefix timeout -k 5 60 "$dir/wineserver64" -w ||
+    { rm -f "$dir/wine64"; fail "could not make the Wine prefix (see $dir/prefix.log)"; }
+  mv "$dir"/hidden/* "$libraries/"
+  exit 0
+fi
 
 # An empty cache, so that the loader finds its libraries in this root rather
 # than through the host's cache (whose libraries may differ).
@@ -93,17 +142,7 @@ mkdir -p "$root/etc"
 
 preload=
 if [[ $arch == i386 ]]; then
-  # user32 loads zlib1.dll, and both Wine's boot and a report to a file or a
-  # pipe (for its code page conversion) load user32; the libwine package's
-  # installer step would have made it from the mingw build of zlib, as a DLL
-  # marked as Wine's own.
-  mingw_zlib=/usr/i686-w64-mingw32/lib/zlib1.dll
-  {
-    head -c 64 "$mingw_zlib"
-    printf 'Wine builtin DLL'
-    head -c 16 /dev/zero
-    tail -c +97 "$mingw_zlib"
-  } >"$libraries/wine/i386-windows/zlib1.dll"
+  builtin_zlib i686-w64-mingw32 i386-windows
 
   # QEMU leaves the trap number of a fault at -1; this library puts it back
   # before Wine's signal handler reads it (see the file).
@@ -126,10 +165,8 @@ chmod +x "$preloader"
 # as "wineserver". The 64-bit x86 one runs here as it is and serves 32-bit
 # x86 processes as well; an ARM one runs in QEMU.
 export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINELOADERNOEXEC=1
-server=$root/usr/lib/wine/wineserver
 server_emulator=
 [[ $arch == arm64 ]] && server_emulator="$qemu -L '$root'"
-rm -f "$server"
 cat >"$server" <<SERVER
 #!/bin/sh
 exec $server_emulator '$root/usr/lib/wine/wineserver64' "\$@"
