@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/targets.sh
-bash scripts/ensure-packages.sh cmake g++ qemu-user-static \
+bash scripts/ensure-packages.sh cmake g++ 'qemu-user-static|qemu-user' \
   "${linux_cross_packages[@]}"
 
 out=build/bench/count
@@ -18,45 +18,44 @@ environment=()
 for i in $(seq 40); do environment+=("VARIABLE_$i=value of variable $i"); done
 
 # Runs a program in QEMU as a shell would: input from a file, output to one.
-run() {  # qemu, program, QEMU's own options...
+run() {  # QEMU, program, QEMU's own options...
   local qemu=$1 program=$2
   shift 2
-  env -i "${environment[@]}" "/usr/bin/qemu-$qemu-static" "$@" "$program" \
-    <"$out/input" >"$out/output"
+  env -i "${environment[@]}" "$qemu" "$@" "$program" <"$out/input" >"$out/output"
 }
 
 # One "Trace" line for each instruction executed, when each block holds one:
 # -one-insn-per-tb from QEMU 8.1 on, -singlestep before (QEMU 10 no longer
 # takes that name).
-one_instruction_a_block=-singlestep
-if [[ $(/usr/bin/qemu-x86_64-static -h) == *-one-insn-per-tb* ]]; then
-  one_instruction_a_block=-one-insn-per-tb
-fi
-instructions() {  # qemu, program
+instructions() {  # QEMU, program
+  local one_instruction_a_block=-singlestep
+  [[ $("$1" -h) == *-one-insn-per-tb* ]] && one_instruction_a_block=-one-insn-per-tb
   run "$1" "$2" "$one_instruction_a_block" -d nochain,exec -D "$out/trace"
   grep -c '^Trace' "$out/trace"
 }
 
 # QEMU's trace of the program's calls, one line each, on standard error.
-system_calls() {  # qemu, program
+system_calls() {  # QEMU, program
   run "$1" "$2" -strace 2>"$out/calls"
   grep -cE '^[0-9]+ [a-z_0-9]+\(' "$out/calls"
 }
 
+linux_targets_here
 echo "| processor | classify: instructions | least program | classify: system calls | least program | classify, stripped |"
 echo "|---|---|---|---|---|---|"
-for target in "${linux_targets[@]}"; do
-  read -r preset debian _ qemu triplet _ <<<"$target"
+for target in "${here_targets[@]}"; do
+  read -r preset debian _ qemu _ <<<"$target"
   # This machine's own program is counted in QEMU too.
   [[ $qemu == - ]] && qemu=x86_64
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target classify floor >/dev/null
+  qemu=$(qemu_program "$preset" "$qemu")
   program=build/$preset/classify
   floor=build/$preset/floor
   run "$qemu" "$program"
   cmp -s "$out/output" <(printf '2Kvadratna\r\n') ||
     { echo "$preset: the program's answer is wrong" >&2; exit 1; }
-  "$triplet-strip" -o "$out/stripped" "$program"
+  "$(strip_program "$preset")" -o "$out/stripped" "$program"
   echo "| $debian | $(instructions "$qemu" "$program") |" \
     "$(instructions "$qemu" "$floor") |" \
     "$(system_calls "$qemu" "$program") | $(system_calls "$qemu" "$floor") |" \

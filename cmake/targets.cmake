@@ -27,11 +27,14 @@ function(classify_target system key value prefix)
 endfunction()
 
 # In a toolchain file: sets target_<field> for the target its preset names
-# (CLASSIFY_ARCHITECTURE) among the <system>'s, built by <compiler>, or stops;
-# the compiler's checks read the toolchain file again with that name.
+# (CLASSIFY_ARCHITECTURE) among the <system>'s, built by <compiler> (first or
+# only of its compilers), or stops; the compiler's checks read the toolchain
+# file again with that name.
 macro(classify_toolchain_target system compiler)
   classify_target(${system} preset "${CLASSIFY_ARCHITECTURE}" target)
-  if(NOT DEFINED target_triplet OR NOT target_compiler STREQUAL "${compiler}")
+  string(REGEX REPLACE "/.*" "" target_first_compiler "${target_compiler}")
+  if(NOT DEFINED target_triplet OR
+     NOT target_first_compiler STREQUAL "${compiler}")
     message(FATAL_ERROR "classify: no ${system} target built by ${compiler} "
       "named \"${CLASSIFY_ARCHITECTURE}\" in cmake/targets.txt")
   endif()

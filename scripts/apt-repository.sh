@@ -26,7 +26,8 @@ mkdir -p "$pool"
 cp -- "$@" "$pool/"
 
 architectures=()
-for target in "${linux_targets[@]}"; do
+linux_targets_here
+for target in "${here_targets[@]}"; do
   read -r _ arch _ <<<"$target"
   architectures+=("$arch")
   index=dists/stable/main/binary-$arch

@@ -41,11 +41,12 @@ changed "$files/SHA256SUMS" sqv --keyring "$keyring" "$files/SHA256SUMS.asc" {}
 # Each Linux package and archive holds a program that answers, run as it is
 # or in QEMU, and nothing else is in the sums.
 expected=("classify-$version-windows.zip" "classify-$version.tar.gz")
-for target in "${linux_targets[@]}"; do
-  read -r _ arch processor qemu _ _ _ _ _ cpu _ <<<"$target"
+linux_targets_here
+for target in "${here_targets[@]}"; do
+  read -r preset arch processor qemu _ _ _ _ _ cpu _ <<<"$target"
   expected+=("classify_${version}_$arch.deb" "classify-$version-$processor-linux.tar.gz")
   run=env
-  [[ $qemu == - ]] || run=qemu-$qemu-static
+  [[ $qemu == - ]] || run=$(qemu_program "$preset" "$qemu")
   [[ $qemu == - || $cpu == - ]] || run+=" -cpu $cpu"
   mkdir "$root/$arch"
   dpkg-deb -x "$files/classify_${version}_$arch.deb" "$root/$arch"
@@ -102,7 +103,7 @@ git_dir=$(git rev-parse --absolute-git-dir)
   # Without the tests, which the packages would otherwise build first; the
   # programs built side by side, as many at once as there are processors,
   # the Windows ones (a build of three) beside them.
-  for target in "${linux_targets[@]}" windows; do
+  for target in "${here_targets[@]}" windows; do
     read -r preset _ <<<"$target"
     echo "$preset"
   done | xargs -P "$(nproc)" -I '{}' sh -c \

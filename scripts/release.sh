@@ -35,7 +35,9 @@
 #                              has one
 #
 # It stops unless CHANGELOG.md has a dated entry for the version and
-# packaging/changelog an entry for it. The same commit gives the same bytes
+# packaging/changelog an entry for it, and unless this Debian builds every
+# processor (CLASSIFY_RELEASE_PARTIAL=1 makes the files of those it builds,
+# as a check). The same commit gives the same bytes
 # but the signatures: every file's time is the commit's (SOURCE_DATE_EPOCH),
 # its owner root, and the archives list their files in order.
 # scripts/check-release.sh checks them.
@@ -54,6 +56,15 @@ case ${1-} in
   "") ;;
   *) stop "usage: release.sh [--unsigned]" ;;
 esac
+
+# Every processor of the list, unless told that a release without those this
+# Debian has no compiler for (Debian 14 has none for MIPS) is only a check.
+linux_targets_here
+if ((${#here_targets[@]} < ${#linux_targets[@]})); then
+  [[ -n ${CLASSIFY_RELEASE_PARTIAL-} ]] ||
+    stop "this Debian cannot build every processor of cmake/targets.txt: make the release on Debian 12 or 13"
+  echo "release.sh: without the processors this Debian has no compiler for, as CLASSIFY_RELEASE_PARTIAL asks" >&2
+fi
 
 grep -qE "^## \[${version//./\\.}\] - [0-9]{4}-[0-9]{2}-[0-9]{2}$" CHANGELOG.md ||
   stop "CHANGELOG.md has no dated entry '## [$version] - YYYY-MM-DD'"
@@ -90,24 +101,24 @@ cp "build/windows/classify-$version-windows.zip" "$out/"
 
 # A folder named as the archive, with the stripped program in it.
 tarball() {
-  local build=$1 processor=$2 strip=$3
+  local preset=$1 processor=$2
   local name="classify-$version-$processor-linux"
   mkdir "$stage/$name"
-  "$strip" -o "$stage/$name/classify" "$build/classify"
+  "$(strip_program "$preset")" -o "$stage/$name/classify" "build/$preset/classify"
   chmod 0755 "$stage/$name/classify"
   install -m 0644 doc/classify.1 LICENSE README.md "$stage/$name/"
   tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner \
     --mtime="@$SOURCE_DATE_EPOCH" --format=gnu -cf - "$name" |
     gzip -9n >"$out/$name.tar.gz"
 }
-for target in "${linux_targets[@]}"; do
-  read -r preset arch processor _ triplet _ <<<"$target"
+for target in "${here_targets[@]}"; do
+  read -r preset arch processor _ <<<"$target"
   package=deb-$preset
   [[ $preset == release ]] && package=deb
   build "$preset" --target classify
   cpack --preset "$package" >/dev/null
   cp "build/$preset/classify_${version}_$arch.deb" "$out/"
-  tarball "build/$preset" "$processor" "$triplet-strip"
+  tarball "$preset" "$processor"
 done
 
 git archive --format=tar --prefix="classify-$version/" HEAD | gzip -9n >"$out/classify-$version.tar.gz"

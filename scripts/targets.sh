@@ -15,6 +15,48 @@ while read -r system line; do
 done <"$(dirname "${BASH_SOURCE[0]}")/../cmake/targets.txt"
 linux_cross_packages=()
 for target in "${linux_targets[@]}"; do
-  read -r _ _ _ qemu triplet _ <<<"$target"
-  [[ $qemu == - ]] || linux_cross_packages+=("g++-$triplet")
+  read -r _ _ _ qemu triplet _ _ _ _ _ compiler _ <<<"$target"
+  [[ $qemu == - ]] && continue
+  # g++/clang-19: clang 19 with lld and LLVM's binary tools where the
+  # archive has no g++ for it (scripts/ensure-packages.sh takes the first
+  # that it has). A g++ the archive lacks leaves the processor unbuilt here
+  # (Debian 14 has none for MIPS), which linux_targets_here tells.
+  case $compiler in
+    g++/clang*)
+      suffix=${compiler#g++/clang}
+      linux_cross_packages+=("g++-$triplet|clang$suffix,lld$suffix,llvm$suffix")
+      unset suffix ;;
+    *) linux_cross_packages+=("g++-$triplet|") ;;
+  esac
 done
+
+# Fills here_targets with the Linux targets this host has a compiler for,
+# in the list's order: this machine's own, and each other processor whose
+# g++, or the clang its line names after g++, is installed. Called after
+# the packages are.
+linux_targets_here() {
+  local target qemu triplet compiler
+  here_targets=()
+  for target in "${linux_targets[@]}"; do
+    read -r _ _ _ qemu triplet _ _ _ _ _ compiler _ <<<"$target"
+    if [[ $qemu == - ]] || command -v "$triplet-g++" >/dev/null ||
+      { [[ $compiler == g++/clang* ]] && command -v "clang++${compiler#g++/clang}" >/dev/null; }; then
+      here_targets+=("$target")
+    fi
+  done
+}
+
+# The QEMU that runs a preset's programs here: the one its build found (a
+# cross kit's, where it has one), else the host's, which Debian 14 no longer
+# names -static.
+qemu_program() {  # preset, QEMU's name for the processor
+  local found
+  found=$(sed -n 's/^CLASSIFY_QEMU:INTERNAL=//p' "build/$1/CMakeCache.txt" 2>/dev/null || true)
+  [[ -n $found ]] && { echo "$found"; return; }
+  command -v "qemu-$2-static" || command -v "qemu-$2"
+}
+
+# The strip of a preset's build: the one its configure found or was given.
+strip_program() {  # preset
+  sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "build/$1/CMakeCache.txt"
+}

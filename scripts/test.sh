@@ -15,12 +15,15 @@ source scripts/release-stamp.sh
 source scripts/targets.sh
 
 # What the tests need, as doc/development.md lists it: these, and the cross
-# g++ of every processor that does not run here as it is.
+# g++ of every processor that does not run here as it is. Where releases
+# differ, a package is given with its alternatives (see
+# scripts/ensure-packages.sh): Debian 14 has no Wine (a kit's serves) and
+# names QEMU's package qemu-user.
 packages=(cmake g++ clang clang-format clang-tidy libgtest-dev libclang-rt-dev
-  valgrind strace binutils g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
+  valgrind strace binutils g++-mingw-w64-x86-64 g++-mingw-w64-i686 'wine64|'
   man-db dpkg-dev mandoc groff-base gdb lintian locales googletest
-  qemu-user-static lld llvm gpg gpg-agent gpgv sqv openssl osslsigncode apt-utils
-  python3 "${linux_cross_packages[@]}")
+  'qemu-user-static|qemu-user' lld llvm gpg gpg-agent gpgv sqv openssl
+  osslsigncode apt-utils python3 "${linux_cross_packages[@]}")
 
 # The steps in their order, and what each checks. A Linux processor's step is
 # named as its preset.
@@ -42,7 +45,7 @@ for target in "${linux_targets[@]}"; do
   read -r preset _ _ qemu _ <<<"$target"
   [[ $qemu == - ]] && continue
   steps+=("$preset")
-  about[$preset]="the $preset build (without a C library) and its tests, in qemu-$qemu-static"
+  about[$preset]="the $preset build (without a C library) and its tests, in QEMU ($qemu)"
 done
 steps+=(bench windows release-files plain fuzz tidy)
 
@@ -104,6 +107,11 @@ step_windows() {
   local kits=()
   bash scripts/wine32.sh build/windows/wine32 &
   kits+=($!)
+  # The x64 Wine of a kit too, where the host's Debian has none.
+  if [[ ! -x /usr/lib/wine/wine64 ]]; then
+    bash scripts/wine64.sh build/windows/wine64 &
+    kits+=($!)
+  fi
   bash scripts/wine-arm64.sh build/windows/wine-arm64 &
   kits+=($!)
   cmake --preset windows -DCLASSIFY_TESTS=ON >/dev/null
@@ -116,9 +124,14 @@ step_windows() {
 # instructions and sizes are those of the compilers it names; where others
 # build, only the system calls, which no compiler changes, are compared.
 step_bench() {
-  local counted documented compiler columns=2,5,6
+  local counted documented compiler columns=2,5,6 target debian
   counted=$(bash bench/instructions.sh)
   documented=$(sed -n '/^| processor | classify: instructions/,/^$/p' bench/README.md)
+  # The rows of the processors this Debian builds.
+  for target in "${linux_targets[@]}"; do
+    read -r _ debian _ <<<"$target"
+    [[ $counted == *"| $debian |"* ]] || documented=$(grep -vF "| $debian |" <<<"$documented")
+  done
   compiler=$(sed -n 's/.*programs that g++ \([0-9]*\) built.*/\1/p' bench/README.md)
   if [[ $(g++ -dumpversion) == "$compiler" ]]; then
     columns=1-
@@ -148,6 +161,8 @@ step_release_files() {
       -out "$keys/authenticode.pem" 2>/dev/null
     export CLASSIFY_OPENPGP_KEY CLASSIFY_AUTHENTICODE_CERT=$keys/authenticode.pem \
       CLASSIFY_AUTHENTICODE_KEY=$keys/authenticode.key
+    # A check of the release files of the processors this Debian builds.
+    ((${#here_targets[@]} == ${#linux_targets[@]})) || export CLASSIFY_RELEASE_PARTIAL=1
     bash scripts/release.sh
     bash scripts/check-release.sh
   )
@@ -205,9 +220,14 @@ durations=()
 run_step() {
   local name=$1 started=$SECONDS
   echo "== $name: ${about[$name]}"
-  # A step of its own kind has a function; a build's step is its preset.
+  # A step of its own kind has a function; a build's step is its preset,
+  # skipped where this Debian has no compiler for its processor.
   if declare -F "step_${name//-/_}" >/dev/null; then
     "step_${name//-/_}"
+  elif ! printf '%s\n' "${here_targets[@]}" | grep -q "^$name "; then
+    echo "$name: skipped: this Debian has no compiler for it (see doc/development.md)"
+    durations+=("$name 0 skipped: no compiler here")
+    return
   else
     build_and_test "$name"
   fi
@@ -218,6 +238,7 @@ minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 started=$SECONDS
 bash scripts/ensure-packages.sh "${packages[@]}"
 durations+=("install $((SECONDS - started))")
+linux_targets_here
 
 if (($# == 0)); then set -- "${steps[@]}"; fi
 # With other steps to run, clang-tidy runs beside them from the start, at the

@@ -24,12 +24,24 @@ runs() {
   for file in src/platform/linux/syscall/*.cc src/platform/freestanding/freestanding.cc; do
     echo "-p build/tidy-syscall $file"
   done
-  local target triplet qemu calls
-  for target in "${linux_targets[@]}"; do
-    read -r _ _ _ qemu triplet calls _ <<<"$target"
+  local target debian triplet qemu calls sysroot
+  linux_targets_here
+  for target in "${here_targets[@]}"; do
+    read -r _ debian _ qemu triplet calls _ <<<"$target"
     [[ $qemu == - ]] && continue
+    # The kernel's headers for it: its cross g++'s, or a cross kit's where
+    # the host's Debian has no g++ for it.
+    sysroot=
+    if ! command -v "$triplet-g++" >/dev/null; then
+      bash scripts/cross-kit.sh "$debian" "build/cross-kit/$debian" >&2
+      sysroot="--sysroot=build/cross-kit/$debian/root"
+    fi
+    if ! clang --target="$triplet" -fsyntax-only -x c /dev/null 2>/dev/null; then
+      echo "tidy: this clang knows no $triplet; its processor file is read where a newer one runs" >&2
+      continue
+    fi
     for file in src/platform/linux/syscall/{kernel,entry}_syscall.cc; do
-      echo "$file -- --target=$triplet -std=c++20 -fno-exceptions -Isrc" \
+      echo "$file -- --target=$triplet $sysroot -std=c++20 -fno-exceptions -Isrc" \
         "-DCLASSIFY_PROCESSOR_CALLS=\\\"platform/linux/syscall/arch/$calls.h\\\""
     done
   done

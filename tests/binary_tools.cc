@@ -89,6 +89,7 @@ std::uint64_t FrameSize(const std::string& line) {
       std::regex(R"((?:addi?|d?addiu)\s+sp,sp,-(\d+))"),
       std::regex(R"((?:lay|aghi)\s+%r15,-(\d+)(?:\(%r15\))?)"),
       std::regex(R"(stdu\s+r1,-(\d+)\(r1\))"),
+      std::regex(R"(addi\.d\s+\$sp, \$sp, -(\d+))"),
   };
   std::smatch match;
   for (const std::regex& form : kForms) {

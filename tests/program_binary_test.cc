@@ -85,8 +85,9 @@ TEST(ProgramTest, ReadsAFrameAsEachDisassemblerWritesIt) {
       {"  120000100:\tdaddiu\tsp,sp,-48", 48},  // 64-bit MIPS
       {"  1000100:\taghi\t%r15,-160", 160},     // IBM Z
       {"  1000100:\tlay\t%r15,-1200(%r15)", 1200},
-      {"  10000100:\tstdu    r1,-64(r1)", 64},  // POWER
-      {"  401000:\tadd    $0x418,%rsp", 0},     // a frame undone
+      {"  10000100:\tstdu    r1,-64(r1)", 64},        // POWER
+      {"  108e0:      \taddi.d\t$sp, $sp, -16", 16},  // LoongArch
+      {"  401000:\tadd    $0x418,%rsp", 0},           // a frame undone
       {"  401000: \taddq\t$0x418, %rsp", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(FrameSize(c.line), c.size) << c.line;

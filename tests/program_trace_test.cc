@@ -114,7 +114,10 @@ constexpr bool k32Bit = sizeof(void*) == 4;
 
 // The calls of a trace, each by its name and first argument ("read(0"), as
 // strace writes them ("read(0, ...") and as QEMU's user mode does, after the
-// process's number ("1234 read(0,...").
+// process's number ("1234 read(0,..."). What a descriptor's file is, a C
+// library asks by fstat or, in older releases, by newfstatat with an empty
+// path, and a kernel without newfstatat (LoongArch's before 6.11) is asked
+// by statx: the same question, named here as newfstatat.
 std::vector<std::string> CallsOf(const std::string& trace) {
   std::vector<std::string> calls;
   std::istringstream lines(trace);
@@ -122,7 +125,9 @@ std::vector<std::string> CallsOf(const std::string& trace) {
   for (std::string line; std::getline(lines, line);) {
     if (std::regex_search(line, call,
                           std::regex(R"(^(?:\d+ )?(\w+)\(([^,)]*))"))) {
-      calls.push_back(call[1].str() + "(" + call[2].str());
+      std::string name = call[1].str();
+      if (name == "fstat" || name == "statx") name = "newfstatat";
+      calls.push_back(name + "(" + call[2].str());
     }
   }
   return calls;
@@ -151,12 +156,9 @@ TEST(ProgramTest, MakesNoSystemCallItsWorkDoesNotNeed) {
   ASSERT_EQ(RunChild("/usr/bin/strace", options).exit_code, 0);
   std::string calls = ReadFile(trace);
   std::vector<std::string> sequence;
-  for (std::string call :
+  for (const std::string& call :
        CallsOf(calls.substr(calls.find("rt_sigaction(SIGPIPE")))) {
     if (call.starts_with("sigaltstack(")) continue;  // the sanitizers' own
-    // A C library describes a descriptor's file by fstat or, in older
-    // releases, by newfstatat with an empty path: the same question.
-    if (call.starts_with("fstat(")) call = "newfstatat(" + call.substr(6);
     sequence.push_back(call);
   }
   EXPECT_EQ(sequence, kNormalRunCalls) << calls;
@@ -172,7 +174,7 @@ TEST(ProgramTest, MakesNoSystemCallItsWorkDoesNotNeedInQemu) {
   options.in = Stream::kFile;
   options.arguments = {"-strace", kProgram};
   std::string emulator(kEmulator);
-  if (emulator.empty()) emulator = "/usr/bin/qemu-x86_64-static";
+  if (emulator.empty()) emulator = CLASSIFY_NATIVE_QEMU;
   ChildResult result = RunChild(emulator, options);
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, "2Kvadratna\r\n");

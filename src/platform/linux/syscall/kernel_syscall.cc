@@ -53,10 +53,7 @@ long DescriptorFlags(int descriptor) {
 }
 
 long FileMode(int descriptor) {
-  FileStatus status = {};
-  long result = SystemCall(kFileStatusAt, descriptor, Address(""),
-                           Address(&status), AT_EMPTY_PATH);
-  return result < 0 ? result : static_cast<long>(status.st_mode);
+  return FileModeOf(descriptor);
 }
 
 long Open(const char* path, int flags) {

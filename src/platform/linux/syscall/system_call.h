@@ -12,6 +12,8 @@
 
 #include <asm/stat.h>
 #include <asm/unistd.h>
+#include <linux/fcntl.h>
+#include <linux/stat.h>
 
 #include <cstdint>
 
@@ -35,7 +37,10 @@ namespace classify::platform::kernel {
 
 // A 32-bit processor's plain calls give 32-bit file sizes and fail on a
 // larger file: the 64 forms, which only those processors have, serve any.
-#ifdef __NR_fstatat64
+// A processor whose kernel lacks both has statx.
+#if defined(CLASSIFY_FILE_MODE_BY_STATX)
+constexpr long kDescriptorControl = __NR_fcntl;
+#elif defined(__NR_fstatat64)
 constexpr long kFileStatusAt = __NR_fstatat64;
 using FileStatus = struct stat64;
 constexpr long kDescriptorControl = __NR_fcntl64;
@@ -88,6 +93,21 @@ inline void SetSignalReturn(SignalAction* /*action*/) {}
 template <typename Pointer>
 long Address(Pointer* pointer) {
   return static_cast<long>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+// The mode of an open file: its type and permissions, or minus the error.
+inline long FileModeOf(int descriptor) {
+#ifdef CLASSIFY_FILE_MODE_BY_STATX
+  struct statx status = {};
+  long result = SystemCall(__NR_statx, descriptor, Address(""), AT_EMPTY_PATH,
+                           STATX_TYPE | STATX_MODE, Address(&status));
+  return result < 0 ? result : static_cast<long>(status.stx_mode);
+#else
+  FileStatus status = {};
+  long result = SystemCall(kFileStatusAt, descriptor, Address(""),
+                           Address(&status), AT_EMPTY_PATH);
+  return result < 0 ? result : static_cast<long>(status.st_mode);
+#endif
 }
 
 }  // namespace classify::platform::kernel
