@@ -11,7 +11,7 @@
 
 // These report their own return address, so each must stay a real call that
 // no optimisation inlines, clones or folds into another function.
-#if defined(__clang__)
+#ifdef __clang__
 #define CLASSIFY_REAL_CALL __attribute__((noinline))
 #else
 #define CLASSIFY_REAL_CALL __attribute__((noipa))

@@ -100,7 +100,7 @@ std::string_view SystemHelpOption();
 // The address of the code a return address leads to: Thumb code marks its
 // return addresses with bit 0, which is no part of the address.
 constexpr std::uintptr_t CodeAddress(std::uintptr_t return_address) {
-#if defined(__thumb__)
+#ifdef __thumb__
   return return_address & ~std::uintptr_t{1};
 #else
   return return_address;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
+#ifdef __SSE2__
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 
 namespace {
 
-#if !defined(__SSE2__)
+#ifndef __SSE2__
 constexpr std::uintptr_t kOnes = ~std::uintptr_t{0} / 0xFF;  // 0x0101...01
 constexpr std::uintptr_t kHighs = kOnes * 0x80;              // 0x8080...80
 
@@ -80,7 +80,7 @@ int bcmp(const void* left, const void* right, std::size_t count) {
 void* memchr(const void* bytes, int value, std::size_t count) {
   const auto* at = static_cast<const unsigned char*>(bytes);
   const auto wanted = static_cast<unsigned char>(value);
-#if defined(__SSE2__)
+#ifdef __SSE2__
   const __m128i pattern = _mm_set1_epi8(static_cast<char>(wanted));
   auto matches = [&](const unsigned char* block) {
     return _mm_cmpeq_epi8(
@@ -139,7 +139,7 @@ std::size_t strlen(const char* text) {
   return length;
 }
 
-#if defined(__ARM_EABI__)
+#ifdef __ARM_EABI__
 // 32-bit ARM may divide in a helper of the compiler's, which calls one of
 // these on a zero divisor; the helper library's own raise SIGFPE through the
 // C library. The program checks every divisor first, so neither is ever

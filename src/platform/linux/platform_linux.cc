@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "platform/linux/error_from_errno.h"
 #include "platform/linux/kernel.h"
@@ -75,7 +76,7 @@ ErrorCode CopyPath(std::string_view source, char* path, std::uint32_t size,
 // path it was started by still names it.
 ErrorCode ProgramPath(char* path, std::uint32_t size, std::uint32_t* length) {
   long linked = kernel::ReadLink(kProgramLink, path, size);
-  if (linked >= 0 && linked < static_cast<long>(size)) {
+  if (linked >= 0 && std::cmp_less(linked, size)) {
     std::string_view file =
         FileOfProgramLink({path, static_cast<std::size_t>(linked)});
     return CopyPath(file, path, size, length);

@@ -38,7 +38,7 @@ namespace classify::platform::kernel {
 // A 32-bit processor's plain calls give 32-bit file sizes and fail on a
 // larger file: the 64 forms, which only those processors have, serve any.
 // A processor whose kernel lacks both has statx.
-#if defined(CLASSIFY_FILE_MODE_BY_STATX)
+#ifdef CLASSIFY_FILE_MODE_BY_STATX
 constexpr long kDescriptorControl = __NR_fcntl;
 #elif defined(__NR_fstatat64)
 constexpr long kFileStatusAt = __NR_fstatat64;
