@@ -62,8 +62,25 @@ diff <(cut -d' ' -f3 "$files/SHA256SUMS" | sort) <(printf '%s\n' "${expected[@]}
 # The source, as the commit has it, in one folder of the version's name.
 diff <(tar -tzf "$files/classify-$version.tar.gz" | grep -v '/$') \
   <(git ls-tree -r --name-only HEAD | sed "s|^|classify-$version/|")
-# The packages linted in one run, which pays lintian's start-up once.
-lintian --allow-root --fail-on error,warning "$files"/*.deb
+# The packages linted in one run, which pays lintian's start-up once. An
+# architecture newer than this lintian's table (Debian 12's knows no
+# loong64) is one it calls unknown, its program from another: those two
+# tags alone are left out for its package, said so.
+known=() newer=()
+for deb in "$files"/*.deb; do
+  arch=$(dpkg-deb -f "$deb" Architecture)
+  if grep -q "\"DEB_HOST_ARCH\" : \"$arch\"" /usr/share/lintian/data/architectures/host.json; then
+    known+=("$deb")
+  else
+    newer+=("$deb")
+  fi
+done
+lintian --allow-root --fail-on error,warning "${known[@]}"
+if ((${#newer[@]})); then
+  echo "lintian knows no architecture of ${newer[*]##*/}: linted without its architecture tags"
+  lintian --allow-root --fail-on error,warning \
+    --suppress-tags unknown-architecture,binary-from-other-architecture "${newer[@]}"
+fi
 man -l "$root/amd64/usr/share/man/man1/classify.1.gz" >"$root/manual" 2>&1
 grep -q 'EXIT STATUS' "$root/manual"
 cmake -E tar tf "$files/classify-$version-windows.zip" >"$root/zip"

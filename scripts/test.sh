@@ -221,10 +221,11 @@ run_step() {
   local name=$1 started=$SECONDS
   echo "== $name: ${about[$name]}"
   # A step of its own kind has a function; a build's step is its preset,
-  # skipped where this Debian has no compiler for its processor.
+  # a processor's skipped where this Debian has no compiler for it.
   if declare -F "step_${name//-/_}" >/dev/null; then
     "step_${name//-/_}"
-  elif ! printf '%s\n' "${here_targets[@]}" | grep -q "^$name "; then
+  elif printf '%s\n' "${linux_targets[@]}" | grep -q "^$name " &&
+    ! printf '%s\n' "${here_targets[@]}" | grep -q "^$name "; then
     echo "$name: skipped: this Debian has no compiler for it (see doc/development.md)"
     durations+=("$name 0 skipped: no compiler here")
     return
