@@ -29,16 +29,16 @@ runs() {
   for target in "${here_targets[@]}"; do
     read -r _ debian _ qemu triplet calls _ <<<"$target"
     [[ $qemu == - ]] && continue
+    if ! clang --target="$triplet" -fsyntax-only -x c /dev/null 2>/dev/null; then
+      echo "tidy: this clang knows no $triplet; its processor file is read where a newer one runs" >&2
+      continue
+    fi
     # The kernel's headers for it: its cross g++'s, or a cross kit's where
     # the host's Debian has no g++ for it.
     sysroot=
     if ! command -v "$triplet-g++" >/dev/null; then
       bash scripts/cross-kit.sh "$debian" "build/cross-kit/$debian" >&2
       sysroot="--sysroot=build/cross-kit/$debian/root"
-    fi
-    if ! clang --target="$triplet" -fsyntax-only -x c /dev/null 2>/dev/null; then
-      echo "tidy: this clang knows no $triplet; its processor file is read where a newer one runs" >&2
-      continue
     fi
     for file in src/platform/linux/syscall/{kernel,entry}_syscall.cc; do
       echo "$file -- --target=$triplet $sysroot -std=c++20 -fno-exceptions -Isrc" \

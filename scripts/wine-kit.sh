@@ -99,17 +99,25 @@ builtin_zlib() {  # mingw triplet, Wine's folder of the processor's DLLs
   } >"$libraries/wine/$2/zlib1.dll"
 }
 
+# Without a display a loadable FreeType makes explorer.exe start again and
+# again, so a prefix never ends its boot: FreeType is hidden while the kit's
+# prefix is made, and put back for the runs, which warn on every start
+# without it.
+hide_freetype() {
+  mkdir -p "$dir/hidden"
+  mv "$libraries"/libfreetype.so.6* "$dir/hidden/"
+}
+show_freetype() { mv "$dir"/hidden/* "$libraries/"; }
+
 # Wine finds its server beside its loader, as "wineserver": this one.
 server=$root/usr/lib/wine/wineserver
 rm -f "$server"
 
 if [[ $arch == amd64 ]]; then
   # It runs here as it is, over the host's C library and this root's other
-  # libraries, and finds its own files from where it is. Its boot in a new
-  # prefix never ends without a display while FreeType is loadable (see
-  # below), and runs without FreeType warn on every start: so a prefix is
-  # made once, FreeType hidden, and a run in a prefix that is not made yet
-  # starts from a copy of it.
+  # libraries, and finds its own files from where it is. As the prefix's
+  # boot needs FreeType hidden, a prefix is made once, and a run in a prefix
+  # that is not made yet starts from a copy of it.
   builtin_zlib x86_64-w64-mingw32 x86_64-windows
   printf '#!/bin/sh\nexec %q "$@"\n' "$root/usr/lib/wine/wineserver64" >"$server"
   cp "$server" "$dir/wineserver64"
@@ -123,15 +131,13 @@ fi
 exec '$root/usr/lib/wine/wine64' "\$@"
 WINE64
   chmod +x "$server" "$dir/wine64" "$dir/wineserver64"
-  freetype=("$libraries"/libfreetype.so.6*)
-  mkdir -p "$dir/hidden"
-  mv "${freetype[@]}" "$dir/hidden/"
+  hide_freetype
   rm -rf "$dir/prefix"
   WINEPREFIX=$dir/prefix WINEDEBUG=-all timeout -k 5 300 \
     "$root/usr/lib/wine/wine64" wineboot --init >"$dir/prefix.log" 2>&1 &&
     WINEPREFIX=$dir/prefix timeout -k 5 60 "$dir/wineserver64" -w ||
     { rm -f "$dir/wine64"; fail "could not make the Wine prefix (see $dir/prefix.log)"; }
-  mv "$dir"/hidden/* "$libraries/"
+  show_freetype
   exit 0
 fi
 
@@ -185,18 +191,14 @@ exec '$server' "\$@"
 SERVER
 chmod +x "$dir/server"
 
-# The prefix. Without a display a loadable FreeType makes explorer.exe start
-# again and again, so it is hidden while the prefix is made (runs need it: a
-# warning on every run otherwise). Under QEMU about one first boot in ten
+# The prefix, made with FreeType hidden. Under QEMU about one first boot in ten
 # never ends: one of the processes it starts dies inside the emulator
 # ("uncaught target signal 11") and others wait for it, idle or spinning
 # (services.exe, winedevice.exe, winedbg.exe). A boot that fails or takes
 # too long (a good one takes 15 to 60 s) is stopped, with every process of
 # the prefix, and made afresh, five times at most. So the whole setup is
 # bounded, and nothing of a failed try is left running.
-freetype=("$libraries"/libfreetype.so.6*)
-mkdir -p "$dir/hidden"
-mv "${freetype[@]}" "$dir/hidden/"
+hide_freetype
 [[ $arch == i386 ]] && export WINEARCH=win32
 boot_limit=100
 tries=5
@@ -222,11 +224,11 @@ for try in $(seq "$tries"); do
   echo "wine-kit.sh ($arch): try $try failed or hung after $((SECONDS - started)) s" >&2
   stop_prefix
   if ((try == tries)); then
-    mv "$dir"/hidden/* "$libraries/"
+    show_freetype
     fail "could not make the Wine prefix in $tries tries (see $dir/prefix.log)"
   fi
 done
-mv "$dir"/hidden/* "$libraries/"
+show_freetype
 
 # The runner: one run at a time on the prefix (two at once can wait for
 # Wine's five-minute start-up time-out), with neither the boot program nor
