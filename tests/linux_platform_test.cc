@@ -34,6 +34,7 @@
 #include "child_process.h"
 #include "errno_table.h"
 #include "platform/linux/kernel.h"
+#include "platform/linux/syscall/relocation.h"
 #include "platform/platform.h"
 #if CLASSIFY_PROGRAM_IS_THE_ONLY_MODULE
 #include "platform/linux/syscall/start_stack.h"
@@ -473,6 +474,44 @@ TEST(LinuxPlatformTest, FindsThePathItWasStartedByOnItsStartStack) {
   EXPECT_EQ(kernel::StartedBy(), nullptr);
 }
 #endif
+
+TEST(LinuxPlatformTest, MovesTheAddressesOfRelativeRelocationsByTheBase) {
+  // A small image as the linker lays it out at 0: its relocations from word
+  // 4, its data from word 10. The dynamic section lists the relocations or,
+  // as in a program with none, does not.
+  constexpr std::uintptr_t kWord = sizeof(std::uintptr_t);
+  constexpr std::uintptr_t kRelative = 23;
+  struct Case {
+    const char* what;
+    std::uintptr_t info;
+    bool moved;
+  };
+  const Case cases[] = {
+      {"relative", kRelative, true},
+      {"relative, with a symbol's index", (5U << 8) | kRelative, true},
+      {"of another type", 2, false},
+  };
+  for (const Case& c : cases) {
+    for (bool listed : {true, false}) {
+      std::uintptr_t image[12] = {};
+      image[4] = 10 * kWord;  // a relocation of word 10
+      image[5] = c.info;
+      image[6] = 11 * kWord;  // a relative one of word 11
+      image[7] = kRelative;
+      image[10] = 0x40;
+      image[11] = 0x80;
+      const DynamicEntry dynamic[] = {
+          {listed ? kRelocations : 0x6ffffffb, 4 * kWord},  // else FLAGS_1
+          {kRelocationsBytes, listed ? 2 * sizeof(Relocation) : 0},
+          {kDynamicEnd, 0}};
+      auto base = reinterpret_cast<std::uintptr_t>(image);
+      ApplyRelativeRelocations(dynamic, base, kRelative);
+      EXPECT_EQ(image[10], listed && c.moved ? base + 0x40 : 0x40) << c.what;
+      EXPECT_EQ(image[11], listed ? base + 0x80 : 0x80) << c.what;
+      EXPECT_EQ(image[4], 10 * kWord) << c.what;  // the table itself is kept
+    }
+  }
+}
 
 }  // namespace
 }  // namespace classify::platform

@@ -109,13 +109,22 @@ TEST(ProgramTest, NeedsNothingAtStartUpThatIsNotThere) {
         << section;
   }
   EXPECT_EQ(CommandOutput(kNm + " -u '" + kProgram + "'"), "");
-  // It is loaded at a random address, and nothing would relocate a pointer
-  // held in its data, or one that code reaches its data through: there may
-  // be none, on any processor.
+  // It is loaded at a random address, and no loader relocates a pointer held
+  // in its data, or one that code reaches its data through: the only ones
+  // there may be are relative, which it moves itself (on 32-bit ARM, where
+  // the compiler leaves a text's address in data).
   std::string relocations = CommandOutput("readelf -rW '" + kProgram + "'");
-  EXPECT_EQ(relocations.find("R_X86_64"), std::string::npos) << relocations;
-  EXPECT_NE(relocations.find("There are no relocations"), std::string::npos)
-      << relocations;
+  std::istringstream lines(relocations);
+  int relocated = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" R_") == std::string::npos) continue;
+    EXPECT_NE(line.find("_RELATIVE"), std::string::npos) << line;
+    ++relocated;
+  }
+  if (relocated == 0) {
+    EXPECT_NE(relocations.find("There are no relocations"), std::string::npos)
+        << relocations;
+  }
   // Nothing of a C library, which the compiler's helpers may ask for.
   std::string symbols = CommandOutput(kNm + " '" + kProgram + "'");
   EXPECT_EQ(symbols.find(" raise"), std::string::npos) << symbols;

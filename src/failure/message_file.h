@@ -35,7 +35,7 @@ inline constexpr std::size_t kMessageCount =
 // Each message: its key, its name in a messages file and the program's own
 // text. The texts are arrays, not pointers: a table of pointers would need
 // relocating when the program is loaded at a random address, and the program
-// without a C library has nothing that would do it. The same holds for every
+// without a C library starts without relocating. The same holds for every
 // constant text of the program. For the same reason the table is no inline
 // variable: 32-bit ARM code would reach such a shared object through a
 // pointer. Only the messages file's reader uses it (and OwnText).

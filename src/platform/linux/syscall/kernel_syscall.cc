@@ -16,14 +16,6 @@
 // it.
 asm(CLASSIFY_SIGNAL_RETURN_STUB);
 
-// From the linker: the program's first byte and the end of its data. Hidden,
-// so that they are reached relative to the code, without a pointer that
-// would need relocating.
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
-extern "C" __attribute__((visibility("hidden"))) const char __ehdr_start;
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
-extern "C" __attribute__((visibility("hidden"))) const char _end;
-
 namespace classify::platform {
 
 // The platform's one object of its own: null when the process did not start

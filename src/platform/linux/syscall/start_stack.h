@@ -1,8 +1,17 @@
-// What the kernel hands the process at its start, kept by the entry point
-// for the kernel calls.
+// What the process starts with: the stack the kernel hands it, kept by the
+// entry point for the kernel calls, and the program's image as the linker
+// laid it out.
 #pragma once
 
 #include <cstdint>
+
+// From the linker: the program's first byte and the end of its data. Hidden,
+// so that they are reached relative to the code, without a pointer that
+// would need relocating.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" __attribute__((visibility("hidden"))) const char __ehdr_start;
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" __attribute__((visibility("hidden"))) const char _end;
 
 namespace classify::platform {
 
