@@ -476,11 +476,12 @@ TEST(LinuxPlatformTest, FindsThePathItWasStartedByOnItsStartStack) {
 #endif
 
 TEST(LinuxPlatformTest, MovesTheAddressesOfRelativeRelocationsByTheBase) {
-  // A small image as the linker lays it out at 0: its relocations from word
-  // 4, its data from word 10. The dynamic section lists the relocations or,
-  // as in a program with none, does not.
+  // A small image as the linker lays it out at 0: two relocations from word
+  // 4, in either form, naming words 12 and 13 of its data. The dynamic
+  // section lists them or, as in a program with none, does not.
   constexpr std::uintptr_t kWord = sizeof(std::uintptr_t);
   constexpr std::uintptr_t kRelative = 23;
+  const std::uintptr_t symbol = std::uintptr_t{5} << (kWord == 4 ? 8 : 32);
   struct Case {
     const char* what;
     std::uintptr_t info;
@@ -488,27 +489,46 @@ TEST(LinuxPlatformTest, MovesTheAddressesOfRelativeRelocationsByTheBase) {
   };
   const Case cases[] = {
       {"relative", kRelative, true},
-      {"relative, with a symbol's index", (5U << 8) | kRelative, true},
+      {"relative, with a symbol's index", symbol | kRelative, true},
       {"of another type", 2, false},
   };
   for (const Case& c : cases) {
-    for (bool listed : {true, false}) {
-      std::uintptr_t image[12] = {};
-      image[4] = 10 * kWord;  // a relocation of word 10
-      image[5] = c.info;
-      image[6] = 11 * kWord;  // a relative one of word 11
-      image[7] = kRelative;
-      image[10] = 0x40;
-      image[11] = 0x80;
-      const DynamicEntry dynamic[] = {
-          {listed ? kRelocations : 0x6ffffffb, 4 * kWord},  // else FLAGS_1
-          {kRelocationsBytes, listed ? 2 * sizeof(Relocation) : 0},
-          {kDynamicEnd, 0}};
-      auto base = reinterpret_cast<std::uintptr_t>(image);
-      ApplyRelativeRelocations(dynamic, base, kRelative);
-      EXPECT_EQ(image[10], listed && c.moved ? base + 0x40 : 0x40) << c.what;
-      EXPECT_EQ(image[11], listed ? base + 0x80 : 0x80) << c.what;
-      EXPECT_EQ(image[4], 10 * kWord) << c.what;  // the table itself is kept
+    for (bool with_addend : {false, true}) {
+      for (bool listed : {true, false}) {
+        SCOPED_TRACE(std::string(c.what) + (with_addend ? ", addend" : "") +
+                     (listed ? "" : ", not listed"));
+        // Each: the word it names, its info, the address linked in.
+        const std::uintptr_t relocations[][3] = {{12 * kWord, c.info, 0x40},
+                                                 {13 * kWord, kRelative, 0x80}};
+        std::uintptr_t image[16] = {};
+        std::uintptr_t* entry = image + 4;
+        for (const auto& relocation : relocations) {
+          *entry++ = relocation[0];
+          *entry++ = relocation[1];
+          // Without an addend, the word holds the address linked in.
+          if (with_addend) {
+            *entry++ = relocation[2];
+          } else {
+            image[relocation[0] / kWord] = relocation[2];
+          }
+        }
+        std::intptr_t table =
+            with_addend ? kRelocationsWithAddend : kRelocations;
+        if (!listed) table = 0x6ffffffb;  // FLAGS_1 in its place
+        std::uintptr_t bytes = 2 * (with_addend ? sizeof(RelocationWithAddend)
+                                                : sizeof(Relocation));
+        const DynamicEntry dynamic[] = {
+            {table, 4 * kWord},
+            {with_addend ? kRelocationsWithAddendBytes : kRelocationsBytes,
+             listed ? bytes : 0},
+            {kDynamicEnd, 0}};
+        auto base = reinterpret_cast<std::uintptr_t>(image);
+        ApplyRelativeRelocations(dynamic, base, kRelative);
+        std::uintptr_t kept = with_addend ? 0 : 1;  // what is left unmoved
+        EXPECT_EQ(image[12], listed && c.moved ? base + 0x40 : kept * 0x40);
+        EXPECT_EQ(image[13], listed ? base + 0x80 : kept * 0x80);
+        EXPECT_EQ(image[4], 12 * kWord);  // the table itself is kept
+      }
     }
   }
 }

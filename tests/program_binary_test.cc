@@ -111,8 +111,8 @@ TEST(ProgramTest, NeedsNothingAtStartUpThatIsNotThere) {
   EXPECT_EQ(CommandOutput(kNm + " -u '" + kProgram + "'"), "");
   // It is loaded at a random address, and no loader relocates a pointer held
   // in its data, or one that code reaches its data through: the only ones
-  // there may be are relative, which it moves itself (on 32-bit ARM, where
-  // the compiler leaves a text's address in data).
+  // there may be are relative, which it moves itself (on 32-bit ARM and IBM
+  // Z, where the compiler leaves a text's address in data).
   std::string relocations = CommandOutput("readelf -rW '" + kProgram + "'");
   std::istringstream lines(relocations);
   int relocated = 0;

@@ -5,8 +5,9 @@
 
 namespace classify::platform {
 
-// An entry of the dynamic section and a relocation without addend, as ELF
-// lays them out in the processor's word.
+// An entry of the dynamic section and the two forms of relocation, as ELF
+// lays them out in the processor's word: without an addend (the old address
+// is in the word it moves) and with one.
 struct DynamicEntry {
   std::intptr_t tag;
   std::uintptr_t value;
@@ -17,9 +18,23 @@ struct Relocation {
   std::uintptr_t info;
 };
 
-inline constexpr std::intptr_t kDynamicEnd = 0;         // DT_NULL
-inline constexpr std::intptr_t kRelocations = 17;       // DT_REL
-inline constexpr std::intptr_t kRelocationsBytes = 18;  // DT_RELSZ
+struct RelocationWithAddend {
+  std::uintptr_t offset;
+  std::uintptr_t info;
+  std::intptr_t addend;
+};
+
+inline constexpr std::intptr_t kDynamicEnd = 0;                  // DT_NULL
+inline constexpr std::intptr_t kRelocationsWithAddend = 7;       // DT_RELA
+inline constexpr std::intptr_t kRelocationsWithAddendBytes = 8;  // DT_RELASZ
+inline constexpr std::intptr_t kRelocations = 17;                // DT_REL
+inline constexpr std::intptr_t kRelocationsBytes = 18;           // DT_RELSZ
+
+// A relocation's type: the low byte of a 32-bit info, the low half of a
+// 64-bit one.
+constexpr std::uintptr_t RelocationType(std::uintptr_t info) {
+  return sizeof info == 4 ? info & 0xFF : info & 0xFFFFFFFF;
+}
 
 // What lies at an address of the image: the relocations give places in it
 // as numbers, offsets from where it was loaded.
@@ -30,22 +45,36 @@ T* At(std::uintptr_t address) {
 
 // Moves each address that a relocation of relative_type names by base, the
 // address the program was loaded at (it is linked at 0). The tests check
-// that the program is linked with no relocation of another type. The type
-// is the low byte of a 32-bit word's info: the processors whose relocations
-// carry no addend are 32-bit ones.
+// that the program is linked with no relocation of another type.
 inline void ApplyRelativeRelocations(const DynamicEntry* dynamic,
                                      std::uintptr_t base,
                                      std::uintptr_t relative_type) {
   std::uintptr_t table = 0;
   std::uintptr_t bytes = 0;
+  std::uintptr_t table_with_addends = 0;
+  std::uintptr_t bytes_with_addends = 0;
   for (; dynamic->tag != kDynamicEnd; ++dynamic) {
     if (dynamic->tag == kRelocations) table = dynamic->value;
     if (dynamic->tag == kRelocationsBytes) bytes = dynamic->value;
+    if (dynamic->tag == kRelocationsWithAddend) {
+      table_with_addends = dynamic->value;
+    }
+    if (dynamic->tag == kRelocationsWithAddendBytes) {
+      bytes_with_addends = dynamic->value;
+    }
   }
   const auto* relocation = At<const Relocation>(base + table);
-  for (std::uintptr_t i = 0; i < bytes / sizeof(Relocation); ++i) {
-    if ((relocation[i].info & 0xFF) != relative_type) continue;
+  for (std::uintptr_t i = 0; i < bytes / sizeof *relocation; ++i) {
+    if (RelocationType(relocation[i].info) != relative_type) continue;
     *At<std::uintptr_t>(base + relocation[i].offset) += base;
+  }
+  const auto* with_addend =
+      At<const RelocationWithAddend>(base + table_with_addends);
+  for (std::uintptr_t i = 0; i < bytes_with_addends / sizeof *with_addend;
+       ++i) {
+    if (RelocationType(with_addend[i].info) != relative_type) continue;
+    *At<std::uintptr_t>(base + with_addend[i].offset) =
+        base + static_cast<std::uintptr_t>(with_addend[i].addend);
   }
 }
 
