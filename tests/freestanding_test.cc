@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ const void* (*volatile find_byte)(const void*, int, std::size_t) = memchr;
 int (*volatile compare)(const void*, const void*, std::size_t) = memcmp;
 int (*volatile differ)(const void*, const void*, std::size_t) = bcmp;
 void* (*volatile move)(void*, const void*, std::size_t) = memmove;
+std::size_t (*volatile measure_wide)(const wchar_t*) = wcslen;
 
 TEST(FreestandingTest, MemchrFindsTheFirstMatchAtEveryPlace) {
   // A match at every position of one long count, past the first blocks that
@@ -77,6 +79,17 @@ TEST(FreestandingTest, MemmoveCopiesOverlappingRunsBothWays) {
                 expected.begin() + static_cast<std::ptrdiff_t>(to));
     move(text.data() + to, text.data() + from, 10);
     EXPECT_EQ(text, expected) << shift;
+  }
+}
+
+TEST(FreestandingTest, WcslenCountsTheLettersBeforeTheFirstZero) {
+  // Letters past one byte's range, and a zero after the first that must not
+  // count.
+  for (std::size_t count = 0; count < 20; ++count) {
+    std::wstring text(count, L'\x0416');
+    text += L'\0';
+    text += L"more";
+    EXPECT_EQ(measure_wide(text.c_str()), count);
   }
 }
 

@@ -35,6 +35,7 @@ int memcmp(const void* left, const void* right, std::size_t count);
 int bcmp(const void* left, const void* right, std::size_t count);
 void* memchr(const void* bytes, int value, std::size_t count);
 std::size_t strlen(const char* text);
+std::size_t wcslen(const wchar_t* text);
 
 void* memcpy(void* destination, const void* source, std::size_t count) {
   auto* to = static_cast<unsigned char*>(destination);
@@ -136,6 +137,13 @@ void* memchr(const void* bytes, int value, std::size_t count) {
 std::size_t strlen(const char* text) {
   std::size_t length = 0;
   while (text[length] != '\0') ++length;
+  return length;
+}
+
+// clang 21 makes a call of it from a loop that measures a wide text.
+std::size_t wcslen(const wchar_t* text) {
+  std::size_t length = 0;
+  while (text[length] != L'\0') ++length;
   return length;
 }
 

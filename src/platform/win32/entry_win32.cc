@@ -39,7 +39,8 @@ extern "C" void ProgramEntry();
 CLASSIFY_ENTRY_POINT ProgramEntry() {
   AddVectoredExceptionHandler(1, classify::platform::kExceptionHandler);
   // Wide, so that no letter of it is lost to a code page; measured here, as
-  // there is no C runtime's wcslen. The first argument's letters live here:
+  // there is no C runtime's wcslen (the compiler may still call the
+  // program's own for this loop). The first argument's letters live here:
   // the program never returns.
   const wchar_t* line = GetCommandLineW();
   std::size_t length = 0;
