@@ -1,4 +1,8 @@
-// The relocations a static program without a loader applies to itself.
+// The relocations a static program without a loader applies to itself. g++
+// 16 keeps a constant that holds a text's address and its length (a
+// string_view passed or returned by value) in data on some processors, to
+// load both words at once; their files name the relative relocation that
+// moves such an address.
 #pragma once
 
 #include <cstdint>

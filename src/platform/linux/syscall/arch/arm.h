@@ -72,10 +72,8 @@ inline long SystemCall(long number, long first, long second, long third,
   "bl classify_start_linux\n" \
   "udf #0\n"
 
-// g++ 16 keeps a constant that holds a text's address and its length (a
-// string_view passed or returned by value) in the program's data, for one
-// load of both words: the program moves those addresses itself, as
-// R_ARM_RELATIVE relocations, before anything reads them.
+// Its relative relocation, R_ARM_RELATIVE: g++ 16 leaves some in its data,
+// which the entry moves itself (syscall/relocation.h).
 #define CLASSIFY_RELATIVE_RELOCATION 23
 
 }  // namespace classify::platform::kernel

@@ -56,10 +56,8 @@ inline long SystemCall(long number, long first, long second, long third,
   "brasl %r14, classify_start_linux\n" \
   ".word 0\n"
 
-// g++ 16 keeps a constant that holds a text's address and its length (a
-// string_view passed or returned by value) in the program's data: the
-// program moves those addresses itself, as R_390_RELATIVE relocations,
-// before anything reads them.
+// Its relative relocation, R_390_RELATIVE: g++ 16 leaves some in its data,
+// which the entry moves itself (syscall/relocation.h).
 #define CLASSIFY_RELATIVE_RELOCATION 12
 
 }  // namespace classify::platform::kernel
