@@ -5,6 +5,14 @@
 # installed, else the first the archive has; an empty last choice ("a|")
 # leaves the request to be met otherwise.
 set -euo pipefail
+# Callers run side by side (the Wine kits are made at once, two may want the
+# same package): one at a time, each looking at what is installed only once
+# the one before it is done, so that none meets apt's lock or installs twice.
+if [[ $(id -u) -eq 0 ]]; then
+  mkdir -p /run/lock
+  exec {lock}>/run/lock/classify-ensure-packages.lock
+  flock "$lock"
+fi
 installed() { dpkg -s "$@" >/dev/null 2>&1; }
 in_archive() {
   local package
@@ -44,7 +52,7 @@ if [[ $(id -u) -ne 0 ]]; then
   exit 1
 fi
 if ! { update &&
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; }; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" {lock}>&-; }; then
   echo "could not install: ${missing[*]}" >&2
   exit 1
 fi

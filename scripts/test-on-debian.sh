@@ -100,7 +100,8 @@ type_numbers() {
 }
 started=$SECONDS
 echo "== $release: $build_and_run"
-answer=$(type_numbers | in_root "$build_and_run" | tail -1)
+answer=$(type_numbers | in_root "$build_and_run" | tail -1) ||
+  { echo "test-on-debian.sh: the Quick start's first command failed" >&2; exit 1; }
 [[ $answer == $'2Kvadratna\r' ]] ||
   { echo "test-on-debian.sh: the program answered '$answer'" >&2; exit 1; }
 echo "== $release: built and answered in $((SECONDS - started)) s"
@@ -115,7 +116,8 @@ echo "== $release: built and tested as Building says in $((SECONDS - started)) s
 
 started=$SECONDS
 echo "== $release: $test_all"
-in_root "$test_all </dev/null"
+in_root "$test_all </dev/null" ||
+  { echo "test-on-debian.sh: the test command failed" >&2; exit 1; }
 echo "== $release: all tests passed in $((SECONDS - started)) s"
 INSIDE
 inside=$!

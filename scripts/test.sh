@@ -217,8 +217,10 @@ host_packaging_before=$(host_packaging)
 
 # Each step's own time, for the table at the end.
 durations=()
+current_step=
 run_step() {
   local name=$1 started=$SECONDS
+  current_step="$name $started"
   echo "== $name: ${about[$name]}"
   # A step of its own kind has a function; a build's step is its preset,
   # a processor's skipped where this Debian has no compiler for it.
@@ -233,6 +235,7 @@ run_step() {
     build_and_test "$name"
   fi
   durations+=("$name $((SECONDS - started))")
+  current_step=
 }
 minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 
@@ -246,6 +249,17 @@ if (($# == 0)); then set -- "${steps[@]}"; fi
 # lowest priority: it takes the processor time they leave (a QEMU or Wine
 # test run, a configure, a link), and is waited for at the end.
 tidy_alongside=
+# A run that ends early says in which step, last, below whatever that step
+# printed, and stops the clang-tidy run beside it.
+at_exit() {
+  local status=$? name started
+  [[ -z $tidy_alongside ]] || stop_tree "$tidy_alongside"
+  if ((status != 0)) && [[ -n $current_step ]]; then
+    read -r name started <<<"$current_step"
+    echo "== $name failed after $(minutes $((SECONDS - started)))" >&2
+  fi
+}
+trap at_exit EXIT
 if (($# > 1)) && [[ " $* " == *" tidy "* ]]; then
   echo "== tidy: ${about[tidy]}, alongside the other steps"
   tidy_started=$SECONDS
@@ -254,7 +268,6 @@ if (($# > 1)) && [[ " $* " == *" tidy "* ]]; then
   # priority. A failing step stops it and every run it started.
   nice -n 19 bash scripts/tidy.sh &
   tidy_alongside=$!
-  trap 'stop_tree "$tidy_alongside"' EXIT
 fi
 for name in "$@"; do
   [[ -n $tidy_alongside && $name == tidy ]] && continue
@@ -263,6 +276,7 @@ done
 if [[ -n $tidy_alongside ]]; then
   echo "== waiting for tidy"
   waited=$SECONDS
+  current_step="tidy $tidy_started"
   wait_for "$tidy_alongside"
   durations+=("tidy $((SECONDS - tidy_started)) alongside; waited for at the end: $(minutes $((SECONDS - waited)))")
 fi
