@@ -59,9 +59,12 @@ case $arch in
     loader=wine64
     libraries=$root/usr/lib/x86_64-linux-gnu
     # The host's C library serves it; the libraries it may lack are here.
+    # Fontconfig too: a Wine that finds FreeType but not Fontconfig has no
+    # font for its desktop, and each explorer.exe a console starts starts
+    # another, without end.
     packages=(wine64 wine64-preloader libwine libunwind8 libfreetype6
-      libpng16-16 libbrotli1 libx11-6 libx11-data libxext6 libxcb1 libxau6
-      libxdmcp6 libbsd0 libmd0)
+      libfontconfig1 libexpat1 libpng16-16 libbrotli1 libx11-6 libx11-data
+      libxext6 libxcb1 libxau6 libxdmcp6 libbsd0 libmd0)
     host_packages=(libz-mingw-w64)
     ;;
   *) fail "$usage" ;;
@@ -121,9 +124,13 @@ if [[ $arch == amd64 ]]; then
   builtin_zlib x86_64-w64-mingw32 x86_64-windows
   printf '#!/bin/sh\nexec %q "$@"\n' "$root/usr/lib/wine/wineserver64" >"$server"
   cp "$server" "$dir/wineserver64"
+  # Fontconfig's configuration, of this kit's own: no fonts (a console needs
+  # none), and no complaint about a system file it would not find.
+  printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$dir/fonts.conf"
   cat >"$dir/wine64" <<WINE64
 #!/bin/sh
 export LD_LIBRARY_PATH='$libraries'\${LD_LIBRARY_PATH:+:\$LD_LIBRARY_PATH}
+export FONTCONFIG_FILE='$dir/fonts.conf'
 prefix=\${WINEPREFIX:-\$HOME/.wine}
 if [ ! -e "\$prefix/system.reg" ]; then
   mkdir -p "\$prefix" && cp -a '$dir/prefix/.' "\$prefix/"
