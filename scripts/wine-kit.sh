@@ -144,6 +144,10 @@ WINE64
     "$root/usr/lib/wine/wine64" wineboot --init >"$dir/prefix.log" 2>&1 &&
     WINEPREFIX=$dir/prefix timeout -k 5 60 "$dir/wineserver64" -w ||
     { rm -f "$dir/wine64"; fail "could not make the Wine prefix (see $dir/prefix.log)"; }
+  # The prefix names the folder of the server that made it, which is gone: a
+  # copy that kept the name would send every run to a server of its own,
+  # not to the one the copy's first run starts (or the caller's, with -p).
+  rm -f "$dir/prefix/wineserver"
   show_freetype
   exit 0
 fi
