@@ -147,7 +147,7 @@ step_bench() {
 # certificate, which check-release.sh checks the executables against.
 step_release_files() {
   local keys=$PWD/build/release-keys
-  rm -rf "$keys" && mkdir -m 0700 "$keys"
+  rm -rf "$keys" && mkdir -p build && mkdir -m 0700 "$keys"
   (
     export GNUPGHOME=$keys/gnupg
     mkdir -m 0700 "$GNUPGHOME"
