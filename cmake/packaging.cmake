@@ -27,17 +27,20 @@ add_dependencies(classify manual)
 install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # lintian takes a position-independent program that needs no shared library
-# for a library, or a statically linked one for a mistake: here either is
-# deliberate, for a start-up several times faster (bench/README.md).
+# for a library (Debian 14's for a statically linked one), or a statically
+# linked one for a mistake: here either is deliberate, for a start-up
+# several times faster (bench/README.md).
 if(CLASSIFY_FREESTANDING AND processor_load STREQUAL "pie")
-  set(lintian_tag shared-library-lacks-prerequisites)
+  set(lintian_tags shared-library-lacks-prerequisites statically-linked-binary)
 elseif(CLASSIFY_FREESTANDING OR CLASSIFY_STATIC)
-  set(lintian_tag statically-linked-binary)
+  set(lintian_tags statically-linked-binary)
 endif()
-if(DEFINED lintian_tag)
-  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
-    "# Needs no C library, or links it statically: it starts faster.\n"
-    "classify: ${lintian_tag} [usr/bin/classify]\n")
+if(DEFINED lintian_tags)
+  set(overrides "# Needs no C library, or links it statically: it starts faster.\n")
+  foreach(tag IN LISTS lintian_tags)
+    string(APPEND overrides "classify: ${tag} [usr/bin/classify]\n")
+  endforeach()
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides "${overrides}")
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
     DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME classify)
 endif()
