@@ -140,7 +140,7 @@ std::size_t strlen(const char* text) {
   return length;
 }
 
-// clang 21 makes a call of it from a loop that measures a wide text.
+// The Windows entry measures its command line with it.
 std::size_t wcslen(const wchar_t* text) {
   std::size_t length = 0;
   while (text[length] != L'\0') ++length;

@@ -38,14 +38,10 @@ extern "C" void ProgramEntry();
 
 CLASSIFY_ENTRY_POINT ProgramEntry() {
   AddVectoredExceptionHandler(1, classify::platform::kExceptionHandler);
-  // Wide, so that no letter of it is lost to a code page; measured here, as
-  // there is no C runtime's wcslen (the compiler may still call the
-  // program's own for this loop). The first argument's letters live here:
-  // the program never returns.
-  const wchar_t* line = GetCommandLineW();
-  std::size_t length = 0;
-  while (line[length] != L'\0') ++length;
+  // Wide, so that no letter of it is lost to a code page; measured by the
+  // program's own wcslen, as there is no C runtime. The first argument's
+  // letters live here: the program never returns.
   char first[classify::platform::kFirstArgumentSize];
-  classify::StartProgram(
-      classify::platform::ArgumentsOf(std::wstring_view(line, length), first));
+  classify::StartProgram(classify::platform::ArgumentsOf(
+      std::wstring_view(GetCommandLineW()), first));
 }
