@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -263,7 +264,7 @@ class Interrupter {
       if (::read(handled_.read(), &handled, 1) != 1) _exit(1);
     }
     ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    _exit(written == static_cast<ssize_t>(bytes.size()) ? 0 : 1);
+    _exit(std::cmp_equal(written, bytes.size()) ? 0 : 1);
   }
 
   static inline std::atomic<int> interruptions = 0;
@@ -362,7 +363,7 @@ std::uintptr_t EndOfThisProgram() {
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void* data) {
         auto* highest = static_cast<std::uintptr_t*>(data);
-        for (int i = 0; i < info->dlpi_phnum; ++i) {
+        for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
           const auto& segment = info->dlpi_phdr[i];
           if (segment.p_type != PT_LOAD) continue;
           *highest = std::max<std::uintptr_t>(

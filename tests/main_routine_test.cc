@@ -47,7 +47,7 @@ class MainRoutineTest : public ::testing::Test {
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
           std::uintptr_t lowest = UINTPTR_MAX;
-          for (int i = 0; i < info->dlpi_phnum; ++i) {
+          for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
             if (info->dlpi_phdr[i].p_type == PT_LOAD) {
               lowest =
                   std::min<std::uintptr_t>(lowest, info->dlpi_phdr[i].p_vaddr);
