@@ -32,8 +32,11 @@ fail() {
 # What is served is a copy, which the checks below republish and change.
 served=$work/served
 cp -r "$repository" "$served"
+# The log is made before the server starts: a background job opens its
+# redirections when it runs, which under load is after the loop first reads.
+: >"$work/server.log"
 python3 -u -m http.server --bind 127.0.0.1 --directory "$served" 0 \
-  >"$work/server.log" 2>&1 &
+  >>"$work/server.log" 2>&1 &
 server=$!
 port=
 for ((tries = 0; tries < 100; tries++)); do
