@@ -44,7 +44,7 @@ linux_targets_here
 echo "| processor | classify: instructions | least program | classify: system calls | least program | classify, stripped |"
 echo "|---|---|---|---|---|---|"
 for target in "${here_targets[@]}"; do
-  read -r preset debian _ qemu _ <<<"$target"
+  target_fields "$target"
   # This machine's own program is counted in QEMU too.
   [[ $qemu == - ]] && qemu=x86_64
   cmake --preset "$preset" >/dev/null

@@ -135,8 +135,8 @@ echo
 echo "| executable | ratio to the least program | size (stripped) |"
 echo "|---|---|---|"
 for target in "${windows_targets[@]}"; do
-  read -r name _ _ qemu triplet _ _ _ _ _ compiler _ <<<"$target"
-  windows_row "$name" "$qemu" "$triplet" "$compiler"
+  target_fields "$target"
+  windows_row "$preset" "$qemu" "$triplet" "$compiler"
 done
 echo
 

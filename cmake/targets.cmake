@@ -1,9 +1,13 @@
 # Reads targets.txt, the one list of the targets the program is built for:
-# once, into CLASSIFY_TARGET_LINES, each line with "|" between its fields
-# (the last, about, is words, and unread).
+# once, into CLASSIFY_TARGET_LINES, each line with "|" between its fields,
+# named in CLASSIFY_TARGET_FIELDS as the list's header line names them (the
+# last, about, is words, and unread).
 
-set(CLASSIFY_TARGET_FIELDS system preset debian machine qemu triplet calls
-  align load options cpu compiler)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/targets.txt CLASSIFY_TARGET_FIELDS
+  REGEX "^#system ")
+string(REGEX REPLACE "^#| +about$" "" CLASSIFY_TARGET_FIELDS
+  "${CLASSIFY_TARGET_FIELDS}")
+string(REGEX REPLACE " +" ";" CLASSIFY_TARGET_FIELDS "${CLASSIFY_TARGET_FIELDS}")
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/targets.txt CLASSIFY_TARGET_LINES
   REGEX "^[a-z]")
 list(TRANSFORM CLASSIFY_TARGET_LINES REPLACE " +" "|")

@@ -28,11 +28,11 @@ cp -- "$@" "$pool/"
 architectures=()
 linux_targets_here
 for target in "${here_targets[@]}"; do
-  read -r _ arch _ <<<"$target"
-  architectures+=("$arch")
-  index=dists/stable/main/binary-$arch
+  target_fields "$target"
+  architectures+=("$debian")
+  index=dists/stable/main/binary-$debian
   mkdir -p "$repository/$index"
-  (cd "$repository" && apt-ftparchive --arch "$arch" packages pool >"$index/Packages")
+  (cd "$repository" && apt-ftparchive --arch "$debian" packages pool >"$index/Packages")
   gzip -9nk "$repository/$index/Packages"
 done
 

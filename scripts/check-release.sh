@@ -43,18 +43,18 @@ changed "$files/SHA256SUMS" sqv --keyring "$keyring" "$files/SHA256SUMS.asc" {}
 expected=("classify-$version-windows.zip" "classify-$version.tar.gz")
 linux_targets_here
 for target in "${here_targets[@]}"; do
-  read -r preset arch processor qemu _ _ _ _ _ cpu _ <<<"$target"
-  expected+=("classify_${version}_$arch.deb" "classify-$version-$processor-linux.tar.gz")
+  target_fields "$target"
+  expected+=("classify_${version}_$debian.deb" "classify-$version-$machine-linux.tar.gz")
   run=env
   [[ $qemu == - ]] || run=$(qemu_program "$preset" "$qemu")
   [[ $qemu == - || $cpu == - ]] || run+=" -cpu $cpu"
-  mkdir "$root/$arch"
-  dpkg-deb -x "$files/classify_${version}_$arch.deb" "$root/$arch"
-  [[ $(dpkg-deb -f "$files/classify_${version}_$arch.deb" Architecture) == "$arch" ]]
-  printf '3 5 2\r\n\r\n' | $run "$root/$arch/usr/bin/classify" | cmp - <(printf '2Kvadratna\r\n')
-  test -f "$root/$arch/usr/share/doc/classify/copyright"
-  tar -C "$root" -xzf "$files/classify-$version-$processor-linux.tar.gz"
-  unpacked="$root/classify-$version-$processor-linux"
+  mkdir "$root/$debian"
+  dpkg-deb -x "$files/classify_${version}_$debian.deb" "$root/$debian"
+  [[ $(dpkg-deb -f "$files/classify_${version}_$debian.deb" Architecture) == "$debian" ]]
+  printf '3 5 2\r\n\r\n' | $run "$root/$debian/usr/bin/classify" | cmp - <(printf '2Kvadratna\r\n')
+  test -f "$root/$debian/usr/share/doc/classify/copyright"
+  tar -C "$root" -xzf "$files/classify-$version-$machine-linux.tar.gz"
+  unpacked="$root/classify-$version-$machine-linux"
   [[ $(LC_ALL=C ls "$unpacked") == $'LICENSE\nREADME.md\nclassify\nclassify.1' ]]
   printf '1 2 3\n\n' | $run "$unpacked/classify" | cmp - <(printf '0pryamokutna\r\n')
 done
@@ -86,8 +86,8 @@ grep -q 'EXIT STATUS' "$root/manual"
 cmake -E tar tf "$files/classify-$version-windows.zip" >"$root/zip"
 zipped=(LICENSE README.txt examples/uk/classify.messages)
 for target in "${windows_targets[@]}"; do
-  read -r name _ <<<"$target"
-  zipped+=("$name/classify.exe")
+  target_fields "$target"
+  zipped+=("$preset/classify.exe")
 done
 for file in "${zipped[@]}"; do
   grep -qx "classify-$version/$file" "$root/zip" || { echo "zip lacks $file" >&2; exit 1; }
@@ -121,7 +121,7 @@ git_dir=$(git rev-parse --absolute-git-dir)
   # programs built side by side, as many at once as there are processors,
   # the Windows ones (a build of three) beside them.
   for target in "${here_targets[@]}" windows; do
-    read -r preset _ <<<"$target"
+    target_fields "$target"
     echo "$preset"
   done | xargs -P "$(nproc)" -I '{}' sh -c \
     'cmake --preset {} -DCLASSIFY_TESTS=OFF && cmake --build --preset {}' >build.log 2>&1 ||

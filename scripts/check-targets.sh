@@ -27,7 +27,7 @@ listed() {
 
 debian_names=() machines=() presets=()
 for target in "${linux_targets[@]}"; do
-  read -r preset debian machine qemu triplet _ _ _ _ cpu _ <<<"$target"
+  target_fields "$target"
   debian_names+=("$debian")
   machines+=("$machine")
   grep -qF "\`$debian\`" CHANGELOG.md || fail "CHANGELOG.md never names $debian"
@@ -51,16 +51,16 @@ grep -qF "$presets_row" doc/development.md ||
 # Each Windows executable by its name: where the README and the zip's README
 # tell a user to find it, and the guide's tables of platforms and presets.
 for target in "${windows_targets[@]}"; do
-  read -r name _ <<<"$target"
-  grep -qF "\`$name\\classify.exe\`" README.md ||
-    fail "README.md's table of release files does not name $name\\classify.exe"
-  grep -qF "\`$name\\\`" README.md ||
-    fail "README.md's On Windows does not name the folder $name\\"
-  grep -qF "    $name\\classify.exe " packaging/README-windows.txt ||
-    fail "packaging/README-windows.txt does not name $name\\classify.exe"
-  grep -qF "(\`$name\`, \`windows\`)" doc/development.md ||
-    fail "doc/development.md's table of platforms has no row for $name"
-  grep -qE "^\| \`$name\` +\|" doc/development.md ||
-    fail "doc/development.md's table of presets has no row for $name"
+  target_fields "$target"
+  grep -qF "\`$preset\\classify.exe\`" README.md ||
+    fail "README.md's table of release files does not name $preset\\classify.exe"
+  grep -qF "\`$preset\\\`" README.md ||
+    fail "README.md's On Windows does not name the folder $preset\\"
+  grep -qF "    $preset\\classify.exe " packaging/README-windows.txt ||
+    fail "packaging/README-windows.txt does not name $preset\\classify.exe"
+  grep -qF "(\`$preset\`, \`windows\`)" doc/development.md ||
+    fail "doc/development.md's table of platforms has no row for $preset"
+  grep -qE "^\| \`$preset\` +\|" doc/development.md ||
+    fail "doc/development.md's table of presets has no row for $preset"
 done
 exit "$failed"

@@ -14,9 +14,9 @@ source scripts/targets.sh
 
 # Each processor's preset of one kind, a line each.
 processor_lines() {  # configure, build, test or package
-  local target preset qemu about
+  local target "${target_columns[@]}"
   for target in "${linux_targets[@]}"; do
-    read -r preset _ _ qemu _ _ _ _ _ _ _ about <<<"$target"
+    target_fields "$target"
     [[ $qemu == - ]] && continue
     case $1 in
       configure) printf '    { "name": "%s", "inherits": "cross", "displayName": "%s Linux without a C library, tested under QEMU" },\n' "$preset" "$about" ;;
@@ -30,9 +30,9 @@ processor_lines() {  # configure, build, test or package
 # Each Windows executable's configure or build preset, a line each: the
 # executable alone, without the Wine suite, which the windows preset builds.
 windows_lines() {  # configure or build
-  local target preset compiler about inherits
+  local target "${target_columns[@]}" inherits
   for target in "${windows_targets[@]}"; do
-    read -r preset _ _ _ _ _ _ _ _ _ compiler about <<<"$target"
+    target_fields "$target"
     inherits=mingw
     [[ $compiler == clang ]] && inherits=windows-clang
     case $1 in

@@ -112,13 +112,13 @@ tarball() {
     gzip -9n >"$out/$name.tar.gz"
 }
 for target in "${here_targets[@]}"; do
-  read -r preset arch processor _ <<<"$target"
+  target_fields "$target"
   package=deb-$preset
   [[ $preset == release ]] && package=deb
   build "$preset" --target classify
   cpack --preset "$package" >/dev/null
-  cp "build/$preset/classify_${version}_$arch.deb" "$out/"
-  tarball "$preset" "$processor"
+  cp "build/$preset/classify_${version}_$debian.deb" "$out/"
+  tarball "$preset" "$machine"
 done
 
 git archive --format=tar --prefix="classify-$version/" HEAD | gzip -9n >"$out/classify-$version.tar.gz"

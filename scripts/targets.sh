@@ -1,21 +1,31 @@
-# The targets of cmake/targets.txt, the one list of them, for `read -r` to
-# take apart: in linux_targets the Linux processors, in windows_targets the
-# Windows executables, each entry a line of the list without its system
-# (preset, debian, machine, qemu, triplet, calls, align, load, options, cpu,
-# compiler, about); and in linux_cross_packages the cross g++ of each Linux
-# processor that does not run here as it is. Sourced by the scripts that
-# build, ship and measure them.
+# The targets of cmake/targets.txt, the one list of them: in linux_targets
+# the Linux processors, in windows_targets the Windows executables, each
+# entry a line of the list without its system; target_fields takes an entry
+# apart by the columns' names, as the list's header line gives them. In
+# linux_cross_packages, the cross g++ of each Linux processor that does not
+# run here as it is. Sourced by the scripts that build, ship and measure
+# them.
 # shellcheck disable=SC2034
+targets_list="$(dirname "${BASH_SOURCE[0]}")/../cmake/targets.txt"
 linux_targets=() windows_targets=()
 while read -r system line; do
   case $system in
     linux) linux_targets+=("$line") ;;
     windows) windows_targets+=("$line") ;;
+    '#system') read -r -a target_columns <<<"$line" ;;
   esac
-done <"$(dirname "${BASH_SOURCE[0]}")/../cmake/targets.txt"
+done <"$targets_list"
+
+# Sets a variable named as each column (preset, debian, machine, qemu, ...,
+# about, which takes the rest of the line) to the entry's value. A function
+# that calls it declares them local first: local "${target_columns[@]}".
+target_fields() {  # an entry of linux_targets or windows_targets
+  read -r "${target_columns[@]}" <<<"$1"
+}
+
 linux_cross_packages=()
 for target in "${linux_targets[@]}"; do
-  read -r _ _ _ qemu triplet _ _ _ _ _ compiler _ <<<"$target"
+  target_fields "$target"
   [[ $qemu == - ]] && continue
   # g++/clang-19: clang 19 with lld and LLVM's binary tools where the
   # archive has no g++ for it (scripts/ensure-packages.sh takes the first
@@ -35,10 +45,10 @@ done
 # g++, or the clang its line names after g++, is installed. Called after
 # the packages are.
 linux_targets_here() {
-  local target qemu triplet compiler
+  local target "${target_columns[@]}"
   here_targets=()
   for target in "${linux_targets[@]}"; do
-    read -r _ _ _ qemu triplet _ _ _ _ _ compiler _ <<<"$target"
+    target_fields "$target"
     if [[ $qemu == - ]] || command -v "$triplet-g++" >/dev/null ||
       { [[ $compiler == g++/clang* ]] && command -v "clang++${compiler#g++/clang}" >/dev/null; }; then
       here_targets+=("$target")

@@ -28,7 +28,7 @@ packages=(cmake g++ clang clang-format clang-tidy libgtest-dev libclang-rt-dev
 # The steps in their order, and what each checks. A Linux processor's step is
 # named as its preset.
 steps=(docs format release clang sanitize)
-declare -A about=(
+declare -A step_about=(
   [docs]="the manual page (both formatters find nothing to say), the Markdown files' relative links, the guide's list of packages, what names the processors outside their list, the presets as scripts/presets.sh writes them"
   [format]="clang-format over every source"
   [release]="the release build (g++, without a C library) and its tests, valgrind's and gdb's included"
@@ -41,20 +41,24 @@ declare -A about=(
   [fuzz]="the reader and the messages file, fuzzed for 30 s each"
   [tidy]="clang-tidy over every source, as each configuration it is built in"
 )
-for target in "${linux_targets[@]}"; do
-  read -r preset _ _ qemu _ <<<"$target"
-  [[ $qemu == - ]] && continue
-  steps+=("$preset")
-  about[$preset]="the $preset build (without a C library) and its tests, in QEMU ($qemu)"
-done
+processor_steps() {
+  local target "${target_columns[@]}"
+  for target in "${linux_targets[@]}"; do
+    target_fields "$target"
+    [[ $qemu == - ]] && continue
+    steps+=("$preset")
+    step_about[$preset]="the $preset build (without a C library) and its tests, in QEMU ($qemu)"
+  done
+}
+processor_steps
 steps+=(bench windows release-files plain fuzz tidy)
 
 if [[ ${1-} == --list ]]; then
-  for name in "${steps[@]}"; do printf '%-14s %s\n' "$name" "${about[$name]}"; done
+  for name in "${steps[@]}"; do printf '%-14s %s\n' "$name" "${step_about[$name]}"; done
   exit 0
 fi
 for name in "$@"; do
-  [[ -v about[$name] ]] || { echo "no step named $name (see --list)" >&2; exit 2; }
+  [[ -v step_about[$name] ]] || { echo "no step named $name (see --list)" >&2; exit 2; }
 done
 
 step_docs() {
@@ -124,19 +128,19 @@ step_windows() {
 # instructions and sizes are those of the compilers it names; where others
 # build, only the system calls, which no compiler changes, are compared.
 step_bench() {
-  local counted documented compiler columns=2,5,6 target debian
+  local counted documented page_compiler columns=2,5,6 target "${target_columns[@]}"
   counted=$(bash bench/instructions.sh)
   documented=$(sed -n '/^| processor | classify: instructions/,/^$/p' bench/README.md)
   # The rows of the processors this Debian builds.
   for target in "${linux_targets[@]}"; do
-    read -r _ debian _ <<<"$target"
+    target_fields "$target"
     [[ $counted == *"| $debian |"* ]] || documented=$(grep -vF "| $debian |" <<<"$documented")
   done
-  compiler=$(sed -n 's/.*programs that g++ \([0-9]*\) built.*/\1/p' bench/README.md)
-  if [[ $(g++ -dumpversion) == "$compiler" ]]; then
+  page_compiler=$(sed -n 's/.*programs that g++ \([0-9]*\) built.*/\1/p' bench/README.md)
+  if [[ $(g++ -dumpversion) == "$page_compiler" ]]; then
     columns=1-
   else
-    echo "bench: the page's instructions and sizes are g++ $compiler's; only system calls are compared"
+    echo "bench: the page's instructions and sizes are g++ $page_compiler's; only system calls are compared"
   fi
   diff <(echo "$documented" | sed '/^$/d' | cut -d'|' -f"$columns") \
     <(echo "$counted" | cut -d'|' -f"$columns")
@@ -221,7 +225,7 @@ current_step=
 run_step() {
   local name=$1 started=$SECONDS
   current_step="$name $started"
-  echo "== $name: ${about[$name]}"
+  echo "== $name: ${step_about[$name]}"
   # A step of its own kind has a function; a build's step is its preset,
   # a processor's skipped where this Debian has no compiler for it.
   if declare -F "step_${name//-/_}" >/dev/null; then
@@ -261,7 +265,7 @@ at_exit() {
 }
 trap at_exit EXIT
 if (($# > 1)) && [[ " $* " == *" tidy "* ]]; then
-  echo "== tidy: ${about[tidy]}, alongside the other steps"
+  echo "== tidy: ${step_about[tidy]}, alongside the other steps"
   tidy_started=$SECONDS
   # In this session: a kernel that groups processes by session for its
   # scheduler would give a session of its own an equal share, whatever its

@@ -24,10 +24,10 @@ runs() {
   for file in src/platform/linux/syscall/*.cc src/platform/freestanding/freestanding.cc; do
     echo "-p build/tidy-syscall $file"
   done
-  local target debian triplet qemu calls sysroot
+  local target "${target_columns[@]}" sysroot
   linux_targets_here
   for target in "${here_targets[@]}"; do
-    read -r _ debian _ qemu triplet calls _ <<<"$target"
+    target_fields "$target"
     [[ $qemu == - ]] && continue
     if ! clang --target="$triplet" -fsyntax-only -x c /dev/null 2>/dev/null; then
       echo "tidy: this clang knows no $triplet; its processor file is read where a newer one runs" >&2
@@ -51,9 +51,9 @@ runs() {
   # The Win32 backend as each Windows executable: the one clang builds
   # (ARM's) is parsed with the x64 toolchain's C++ headers and mingw-w64's
   # Windows headers, as its build uses them.
-  local compiler headers cxx
+  local headers cxx
   for target in "${windows_targets[@]}"; do
-    read -r _ _ _ _ triplet _ _ _ _ _ compiler _ <<<"$target"
+    target_fields "$target"
     headers=$triplet
     [[ $compiler == clang ]] && headers=x86_64-w64-mingw32
     cxx=$($headers-g++ -print-file-name=include)/c++
