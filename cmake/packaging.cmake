@@ -58,4 +58,64 @@ endif()
 if(NOT CLASSIFY_STATIC AND NOT CLASSIFY_FREESTANDING)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
+
+# The RPM, from the same install rules, named as rpmbuild names it, for the
+# processor as rpm names it. Over the C library, rpm finds what the program
+# needs; without it, the program needs nothing, and dnf would refuse a
+# package that asked for the loader's features (rtld(GNU_HASH)).
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_GROUP "Applications/System")
+if(DEFINED processor_rpm)
+  set(CPACK_RPM_PACKAGE_ARCHITECTURE ${processor_rpm})
+endif()
+if(CLASSIFY_STATIC OR CLASSIFY_FREESTANDING)
+  set(CPACK_RPM_PACKAGE_AUTOREQPROV OFF)
+endif()
+# The licence is marked as one; lintian's overrides are Debian's alone.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_RPM_USER_FILELIST
+  "%license /usr/${CMAKE_INSTALL_DOCDIR}/copyright"
+  "%exclude /usr/${CMAKE_INSTALL_DATADIR}/lintian")
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+  /usr/${CMAKE_INSTALL_DATADIR}/lintian
+  /usr/${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  /usr/${CMAKE_INSTALL_MANDIR} /usr/${CMAKE_INSTALL_MANDIR}/man1)
+set(CPACK_PACKAGE_RELOCATABLE OFF)
+set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+# The same bytes from the same commit: every time is SOURCE_DATE_EPOCH, the
+# build host a name of the project's, and no separate debugging package or
+# build-id links, which the program's stripped file does not need. The
+# program is stripped by its own build's strip, as CPack stages it: rpm's
+# own passes after the install would take the host's tools to another
+# processor's program.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define _buildhost classify.invalid
+%define __os_install_post %{nil}
+%define packager ${CPACK_PACKAGE_CONTACT}
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _build_id_links none
+%define debug_package %{nil}")
+# The Debian changelog, in rpm's form.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog debian_changelog)
+set(rpm_changelog "")
+foreach(line IN LISTS debian_changelog)
+  if(line MATCHES "^classify \\(([^)]+)\\)")
+    set(entry_version ${CMAKE_MATCH_1})
+    set(entry_items "")
+  elseif(line MATCHES "^  \\* (.*)")
+    string(APPEND entry_items "- ${CMAKE_MATCH_1}\n")
+  elseif(line MATCHES "^    (.*)")
+    string(APPEND entry_items "  ${CMAKE_MATCH_1}\n")
+  elseif(line MATCHES "^ -- (.*)  ([A-Z][a-z][a-z]), 0?([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+    if(NOT rpm_changelog STREQUAL "")
+      string(APPEND rpm_changelog "\n")
+    endif()
+    string(APPEND rpm_changelog "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} "
+      "${CMAKE_MATCH_5} ${CMAKE_MATCH_1} - ${entry_version}-1\n${entry_items}")
+  endif()
+endforeach()
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/rpm-changelog "${rpm_changelog}")
+set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_CURRENT_BINARY_DIR}/rpm-changelog)
 include(CPack)

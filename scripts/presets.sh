@@ -22,7 +22,9 @@ processor_lines() {  # configure, build, test or package
       configure) printf '    { "name": "%s", "inherits": "cross", "displayName": "%s Linux without a C library, tested under QEMU" },\n' "$preset" "$about" ;;
       build) printf '    { "name": "%s", "configurePreset": "%s" },\n' "$preset" "$preset" ;;
       test) printf '    { "name": "%s", "configurePreset": "%s", "inherits": "checks" },\n' "$preset" "$preset" ;;
-      package) printf '    { "name": "deb-%s", "configurePreset": "%s", "generators": ["DEB"] },\n' "$preset" "$preset" ;;
+      package)
+        printf '    { "name": "deb-%s", "configurePreset": "%s", "generators": ["DEB"] },\n' "$preset" "$preset"
+        printf '    { "name": "rpm-%s", "configurePreset": "%s", "generators": ["RPM"] },\n' "$preset" "$preset" ;;
     esac
   done
 }
@@ -189,6 +191,7 @@ EOF
   ],
   "packagePresets": [
     { "name": "deb", "configurePreset": "release", "generators": ["DEB"] },
+    { "name": "rpm", "configurePreset": "release", "generators": ["RPM"] },
 EOF
   processor_lines package
   cat <<'EOF'
