@@ -16,6 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/release-stamp.sh
+source scripts/lib/serve.sh
 repository=$1 keyring=$2
 : "${CLASSIFY_OPENPGP_KEY:?names the key that signed the repository, which signs it again}"
 arch=$(dpkg --print-architecture)
@@ -32,19 +33,7 @@ fail() {
 # What is served is a copy, which the checks below republish and change.
 served=$work/served
 cp -r "$repository" "$served"
-# The log is made before the server starts: a background job opens its
-# redirections when it runs, which under load is after the loop first reads.
-: >"$work/server.log"
-python3 -u -m http.server --bind 127.0.0.1 --directory "$served" 0 \
-  >>"$work/server.log" 2>&1 &
-server=$!
-port=
-for ((tries = 0; tries < 100; tries++)); do
-  port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$work/server.log")
-  [[ -n $port ]] && break
-  sleep 0.1
-done
-[[ -n $port ]] || fail "the server did not start: $(cat "$work/server.log")"
+serve_folder "$served" "$work/server.log"
 
 # A root of apt's own, new each time, with the README's source in it: only
 # its address and the keyring's place are this machine's.
