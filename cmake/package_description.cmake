@@ -2,6 +2,8 @@
 set(CPACK_PACKAGE_NAME classify)
 set(CPACK_PACKAGE_VENDOR "classify developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${CLASSIFY_SUMMARY})
+# The licence, by its SPDX name, as the RPM and the pacman package give it.
+set(CLASSIFY_LICENSE MIT)
 set(CPACK_PACKAGE_CONTACT "classify developers <classify@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION
   "classify reads three whole numbers a, b and c from standard input, computes

@@ -65,7 +65,7 @@ endif()
 # package that asked for the loader's features (rtld(GNU_HASH)).
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
-set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_LICENSE ${CLASSIFY_LICENSE})
 set(CPACK_RPM_PACKAGE_GROUP "Applications/System")
 if(DEFINED processor_rpm)
   set(CPACK_RPM_PACKAGE_ARCHITECTURE ${processor_rpm})
@@ -86,12 +86,14 @@ set(CPACK_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 # The same bytes from the same commit: every time is SOURCE_DATE_EPOCH, the
 # build host a name of the project's, and no separate debugging package or
-# build-id links, which the program's stripped file does not need. The
-# program is stripped by its own build's strip, as CPack stages it: rpm's
-# own passes after the install would take the host's tools to another
+# build-id links, which the program's stripped file does not need. After
+# the install, every file takes the commit's time, as the Debian package's
+# do (rpm would only bring later ones back to it), and nothing else is
+# done: the program is stripped by its own build's strip as CPack stages
+# it, where rpm's own passes would take the host's tools to another
 # processor's program.
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define _buildhost classify.invalid
-%define __os_install_post %{nil}
+%define __os_install_post [ -z $SOURCE_DATE_EPOCH ] || find %{buildroot} -exec touch -h -d @$SOURCE_DATE_EPOCH {} +
 %define packager ${CPACK_PACKAGE_CONTACT}
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1
@@ -119,3 +121,17 @@ endforeach()
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/rpm-changelog "${rpm_changelog}")
 set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_CURRENT_BINARY_DIR}/rpm-changelog)
 include(CPack)
+
+# What the pacman package says of the program, but for its size and date,
+# which scripts/pacman-package.sh adds as it packs the install.
+if(DEFINED processor_pacman AND NOT processor_pacman STREQUAL "-")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/PKGINFO "pkgname = classify
+pkgbase = classify
+pkgver = ${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}
+pkgdesc = ${CLASSIFY_SUMMARY}
+url = ${PROJECT_HOMEPAGE_URL}
+packager = ${CPACK_PACKAGE_CONTACT}
+arch = ${processor_pacman}
+license = ${CLASSIFY_LICENSE}
+")
+endif()

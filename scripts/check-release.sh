@@ -2,11 +2,14 @@
 # Checks the release files scripts/release.sh made: their sums and the
 # signatures over them (with the Authenticode certificate that
 # CLASSIFY_AUTHENTICODE_CERT names), each accepted as made and refused with
-# one byte changed; each Debian package and archive unpacked, its program run
-# (in QEMU for another processor) and the packages linted; the source
-# archive; the zip's contents and its README's line ends; the apt repository
-# with the real apt (scripts/check-apt.sh); and that the same commit, built
-# again in another folder, gives the same files but for their signatures.
+# one byte changed; each Debian package, RPM, pacman package and archive
+# unpacked, its program run (in QEMU for another processor), each package's
+# signature checked and the Debian packages and RPMs linted; the source
+# archive; the zip's contents and its README's line ends; the apt, dnf and
+# zypper, and pacman repositories with the real clients
+# (scripts/check-apt.sh, check-dnf.sh, check-pacman.sh); and that the same
+# commit, built again in another folder, gives the same files but for their
+# signatures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/release-stamp.sh
@@ -37,6 +40,15 @@ changed() {  # file, the check's command with {} for the file...
 # SHA256SUMS's signature, by both of the tools that Debian's apt uses.
 changed "$files/SHA256SUMS" gpgv --keyring "$keyring" "$files/SHA256SUMS.asc" {}
 changed "$files/SHA256SUMS" sqv --keyring "$keyring" "$files/SHA256SUMS.asc" {}
+# The armored key is the same key.
+cmp <(gpg --batch --show-keys --with-colons "$keyring" 2>/dev/null | grep '^fpr') \
+  <(gpg --batch --show-keys --with-colons "$files/classify-archive-keyring.asc" 2>/dev/null | grep '^fpr')
+# rpm with a database of its own (rpm's macros take it from HOME), which
+# trusts the release's key alone: for the RPMs' signatures and rpmlint.
+rpm_home=$root/rpm-home
+mkdir "$rpm_home"
+echo "%_dbpath $rpm_home/rpmdb" >"$rpm_home/.rpmmacros"
+HOME=$rpm_home rpmkeys --import "$files/classify-archive-keyring.asc"
 
 # Each Linux package and archive holds a program that answers, run as it is
 # or in QEMU, and nothing else is in the sums.
@@ -57,6 +69,21 @@ for target in "${here_targets[@]}"; do
   unpacked="$root/classify-$version-$machine-linux"
   [[ $(LC_ALL=C ls "$unpacked") == $'LICENSE\nREADME.md\nclassify\nclassify.1' ]]
   printf '1 2 3\n\n' | $run "$unpacked/classify" | cmp - <(printf '0pryamokutna\r\n')
+  package=classify-$version-1.$rpm.rpm
+  expected+=("$package")
+  [[ $(rpm -qp --qf '%{ARCH}' "$files/$package" 2>/dev/null) == "$rpm" ]]
+  changed "$files/$package" env HOME="$rpm_home" rpmkeys --checksig {}
+  mkdir "$root/$rpm.rpm"
+  bsdtar -xf "$files/$package" -C "$root/$rpm.rpm"
+  printf '10 10 1\n\n' | $run "$root/$rpm.rpm/usr/bin/classify" | cmp - <(printf '10')
+  [[ $pacman == - ]] && continue
+  package=classify-$version-1-$pacman.pkg.tar.zst
+  expected+=("$package")
+  changed "$files/$package" gpgv --keyring "$keyring" "$files/$package.sig" {}
+  mkdir "$root/$pacman.pkg"
+  bsdtar -xf "$files/$package" -C "$root/$pacman.pkg"
+  grep -qx "arch = $pacman" "$root/$pacman.pkg/.PKGINFO"
+  printf '1 1 -1\n\n' | $run "$root/$pacman.pkg/usr/bin/classify" | cmp - <(printf -- '-1Kvadratna\r\n')
 done
 diff <(cut -d' ' -f3 "$files/SHA256SUMS" | sort) <(printf '%s\n' "${expected[@]}" | sort)
 # The source, as the commit has it, in one folder of the version's name.
@@ -81,6 +108,7 @@ if ((${#newer[@]})); then
   lintian --allow-root --fail-on error,warning \
     --suppress-tags unknown-architecture,binary-from-other-architecture "${newer[@]}"
 fi
+HOME=$rpm_home rpmlint -c packaging/rpmlint.toml "$files"/*.rpm
 man -l "$root/amd64/usr/share/man/man1/classify.1.gz" >"$root/manual" 2>&1
 grep -q 'EXIT STATUS' "$root/manual"
 cmake -E tar tf "$files/classify-$version-windows.zip" >"$root/zip"
@@ -105,12 +133,17 @@ for exe in "$root/unzipped/classify-$version"/*/classify.exe; do
 done
 
 bash scripts/check-apt.sh "$files/apt" "$keyring"
+bash scripts/check-dnf.sh "$files/rpm" "$files/classify-archive-keyring.asc"
+bash scripts/check-pacman.sh "$files/pacman" "$files/classify-archive-keyring.asc"
 
 # The same commit built again in another folder, without the maintainer's
 # keys (release.sh --unsigned), gives the same bytes but for the signatures,
 # which were checked above: the OpenPGP ones are left out, the executables
-# in the zip compared with theirs removed, and SHA256SUMS without the zip's
-# line. The source archive is the same commit's.
+# in the zip and the RPMs compared with theirs removed, and SHA256SUMS
+# without their lines. The repositories of RPMs and pacman packages hold
+# the signed packages' sums and signatures, so they are made again from the
+# release's own packages, and must be the same but for their signatures.
+# The source archive is the same commit's.
 again="$root/again/classify"
 mkdir -p "$again"
 git ls-files -co --exclude-standard | tar cf - -T - | tar xf - -C "$again"
@@ -135,9 +168,29 @@ differs() {
   differing=1
 }
 files_in() { (cd "$1" && find . -type f | LC_ALL=C sort); }
-rebuilt=$(files_in "$again/$files")
-[[ $(files_in "$files" | grep -vxF -e ./SHA256SUMS.asc -e ./classify-archive-keyring.gpg \
-  -e ./apt/dists/stable/InRelease) == "$rebuilt" ]] || differs "the list of files"
+signatures=(-e '\.asc$' -e '\.sig$' -e '^\./classify-archive-keyring\.gpg$'
+  -e '^\./apt/dists/stable/InRelease$')
+rebuilt=$(files_in "$again/$files" | grep -v '^\./\(rpm\|pacman\)/')
+[[ $(files_in "$files" | grep -v "${signatures[@]}" -e '^\./\(rpm\|pacman\)/') == "$rebuilt" ]] ||
+  differs "the list of files"
+CLASSIFY_OPENPGP_KEY= bash scripts/rpm-repository.sh "$root/rpm" "$files"/*.rpm
+CLASSIFY_OPENPGP_KEY= bash scripts/pacman-repository.sh "$root/pacman" "$files"/*.pkg.tar.zst
+for repository in rpm pacman; do
+  diff <(files_in "$files/$repository" | grep -v -e '/repomd\.xml\.asc$' -e '/classify\.\(db\|files\)\.sig$') \
+    <(files_in "$root/$repository") &&
+    diff -r -x '*.asc' -x 'classify.db.sig' -x 'classify.files.sig' "$files/$repository" "$root/$repository" >/dev/null ||
+    differs "$repository/, made again from the same packages"
+done
+# An RPM's sum without its signature header, which rpmsign fills in place.
+unsigned_rpm() {
+  python3 -c 'import hashlib, struct, sys
+data = open(sys.argv[1], "rb").read()
+lead = 96
+entries, size = struct.unpack(">II", data[lead + 8:lead + 16])
+end = lead + 16 + 16 * entries + size
+end += -end % 8
+print(hashlib.sha256(data[:lead] + data[end:]).hexdigest())' "$1"
+}
 # A zip unpacked, each executable's signature removed, and with it the
 # header's checksum, which signing fills in where the linker left none
 # (lld's ARM64 executable).
@@ -158,8 +211,11 @@ with open(sys.argv[1], "r+b") as exe:
 while read -r file; do
   case $file in
     ./SHA256SUMS)
-      cmp -s <(grep -v -- '-windows\.zip$' "$files/$file") \
-        <(grep -v -- '-windows\.zip$' "$again/$files/$file") || differs "$file" ;;
+      cmp -s <(grep -v -e '-windows\.zip$' -e '\.rpm$' "$files/$file") \
+        <(grep -v -e '-windows\.zip$' -e '\.rpm$' "$again/$files/$file") || differs "$file" ;;
+    ./*.rpm)
+      [[ $(unsigned_rpm "$files/$file") == "$(unsigned_rpm "$again/$files/$file")" ]] ||
+        differs "$file" ;;
     ./*-windows.zip)
       unsigned_zip "$PWD/$files/$file" "$root/zip-released"
       unsigned_zip "$again/$files/$file" "$root/zip-rebuilt"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that what names the targets outside cmake/targets.txt agrees with
-# it: for the Linux processors the README's table of release files, the
-# guide's tables and the changelog; for the Windows executables the README,
-# the zip's README and the guide's tables. (The build, the presets, the
+# it: for the Linux processors the README's table of release files (by
+# Debian's, uname's, rpm's and pacman's names), the guide's tables and the
+# changelog; for the Windows executables the README, the zip's README and
+# the guide's tables. (The build, the presets, the
 # packages, the release files, the tests and the benchmark are made from the
 # list itself.)
 set -euo pipefail
@@ -25,11 +26,13 @@ listed() {
   echo "$text"
 }
 
-debian_names=() machines=() presets=()
+debian_names=() machines=() rpm_names=() pacman_names=() presets=()
 for target in "${linux_targets[@]}"; do
   target_fields "$target"
   debian_names+=("$debian")
   machines+=("$machine")
+  rpm_names+=("$rpm")
+  [[ $pacman == - ]] || pacman_names+=("$pacman")
   grep -qF "\`$debian\`" CHANGELOG.md || fail "CHANGELOG.md never names $debian"
   [[ $qemu == - ]] && continue
   presets+=("$preset")
@@ -44,6 +47,10 @@ grep -qF "says: $(listed "${debian_names[@]}") |" README.md ||
   fail "README.md's table of release files does not list $(listed "${debian_names[@]}")"
 grep -qF "says: $(listed "${machines[@]}")" README.md ||
   fail "README.md's table of release files does not list $(listed "${machines[@]}")"
+grep -qF "rpm's name for the processor: $(listed "${rpm_names[@]}") |" README.md ||
+  fail "README.md's table of release files does not list the RPMs' $(listed "${rpm_names[@]}")"
+grep -qF "pacman's name for the processor: $(listed "${pacman_names[@]}") |" README.md ||
+  fail "README.md's table of release files does not list the pacman packages' $(listed "${pacman_names[@]}")"
 presets_row="| $(listed "${presets[@]}" | sed 's/ or /, /') |"
 grep -qF "$presets_row" doc/development.md ||
   fail "doc/development.md's table of presets has no row $presets_row"

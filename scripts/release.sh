@@ -13,15 +13,27 @@
 #                      the program, its manual page, LICENSE and README, for
 #                      any distribution, for each processor as `uname -m`
 #                      names it
+#   classify-VERSION-1.ARCH.rpm    an RPM for each processor, by rpm's
+#                                  name, signed inside
+#   classify-VERSION-1-ARCH.pkg.tar.zst
+#                      a pacman package for each processor a port of Arch
+#                      Linux names, with its detached signature (.sig)
 #   classify-VERSION-windows.zip   the three Windows executables, each with
 #                                  an Authenticode signature
 #   classify-VERSION.tar.gz        the source, as `git archive` makes it
 #                                  from the commit
 #   SHA256SUMS                     over all of the above
 #   SHA256SUMS.asc                 its detached OpenPGP signature
-#   classify-archive-keyring.gpg   the OpenPGP public key that signed it
+#   classify-archive-keyring.gpg   the OpenPGP public key that signed it,
+#   classify-archive-keyring.asc   binary (apt's) and armored (rpm's, pacman's)
 #   apt/                           an apt repository of the packages, with a
 #                                  signed InRelease (scripts/apt-repository.sh)
+#   rpm/                           a dnf and zypper repository of the RPMs,
+#                                  its repomd.xml signed
+#                                  (scripts/rpm-repository.sh)
+#   pacman/                        a pacman repository for each processor,
+#                                  its database signed
+#                                  (scripts/pacman-repository.sh)
 #
 # The keys, which only the maintainer has:
 #
@@ -113,23 +125,44 @@ tarball() {
 }
 for target in "${here_targets[@]}"; do
   target_fields "$target"
-  package=deb-$preset
-  [[ $preset == release ]] && package=deb
+  suffix=-$preset
+  [[ $preset == release ]] && suffix=
   build "$preset" --target classify
-  cpack --preset "$package" >/dev/null
+  cpack --preset "deb$suffix" >/dev/null
   cp "build/$preset/classify_${version}_$debian.deb" "$out/"
+  # cpack's RPM generator tells on standard error which spec it wrote.
+  cpack --preset "rpm$suffix" >"$stage/cpack.log" 2>&1 ||
+    { cat "$stage/cpack.log" >&2; stop "cpack could not make the RPM of $preset"; }
+  cp "build/$preset/classify-$version-1.$rpm.rpm" "$out/"
+  [[ $pacman == - ]] || bash scripts/pacman-package.sh "$preset" "$out" >/dev/null
   tarball "$preset" "$machine"
 done
 
 git archive --format=tar --prefix="classify-$version/" HEAD | gzip -9n >"$out/classify-$version.tar.gz"
 
-(cd "$out" && sha256sum -- *.deb *.tar.gz *.zip >SHA256SUMS)
+# The RPMs signed inside, as rpm and dnf check them; the pacman packages
+# beside, as pacman does.
+if ((signed)); then
+  rpmsign --define "_gpg_name $CLASSIFY_OPENPGP_KEY" --define "__gpg $(command -v gpg)" \
+    --addsign "$out"/*.rpm >/dev/null 2>&1 ||
+    stop "rpmsign could not sign the RPMs with $CLASSIFY_OPENPGP_KEY"
+  for package in "$out"/*.pkg.tar.zst; do
+    gpg --batch --yes --quiet --local-user "$CLASSIFY_OPENPGP_KEY" --no-armor \
+      --detach-sign -o "$package.sig" "$package"
+  done
+fi
+
+(cd "$out" && sha256sum -- *.deb *.rpm *.pkg.tar.zst *.tar.gz *.zip >SHA256SUMS)
 bash scripts/apt-repository.sh "$out/apt" "$out"/*.deb
+bash scripts/rpm-repository.sh "$out/rpm" "$out"/*.rpm
+bash scripts/pacman-repository.sh "$out/pacman" "$out"/*.pkg.tar.zst
 if ((signed)); then
   gpg --batch --yes --quiet --local-user "$CLASSIFY_OPENPGP_KEY" --digest-algo SHA512 \
     --armor --detach-sign -o "$out/SHA256SUMS.asc" "$out/SHA256SUMS"
   gpg --batch --export --export-options export-minimal "$CLASSIFY_OPENPGP_KEY" \
     >"$out/classify-archive-keyring.gpg"
+  gpg --batch --armor --export --export-options export-minimal "$CLASSIFY_OPENPGP_KEY" \
+    >"$out/classify-archive-keyring.asc"
   echo "signed by the OpenPGP key $(gpg --batch --with-colons --fingerprint "$CLASSIFY_OPENPGP_KEY" |
     awk -F: '$1 == "fpr" { print $10; exit }')"
 fi

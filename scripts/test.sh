@@ -23,7 +23,8 @@ packages=(cmake g++ clang clang-format clang-tidy libgtest-dev libclang-rt-dev
   valgrind strace binutils g++-mingw-w64-x86-64 g++-mingw-w64-i686 'wine64|'
   man-db dpkg-dev mandoc groff-base gdb lintian locales googletest
   'qemu-user-static|qemu-user' lld llvm gpg gpg-agent gpgv sqv openssl
-  osslsigncode apt-utils python3 "${linux_cross_packages[@]}")
+  osslsigncode apt-utils python3 rpm createrepo-c rpmlint libarchive-tools zstd
+  pacman-package-manager dnf zypper "${linux_cross_packages[@]}")
 
 # The steps in their order, and what each checks. A Linux processor's step is
 # named as its preset.
