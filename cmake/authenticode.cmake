@@ -2,7 +2,8 @@
 # signature (SHA-256) where CLASSIFY_AUTHENTICODE_CERT and
 # CLASSIFY_AUTHENTICODE_KEY name the maintainer's certificate and its key
 # (scripts/release.sh). Dated by SOURCE_DATE_EPOCH, so that the same key
-# signs the same bytes the same way.
+# signs the same bytes the same way. Run alone, with
+# -DCLASSIFY_AUTHENTICODE_FILES=a;b -P, it signs those files (the MSIs).
 if("$ENV{CLASSIFY_AUTHENTICODE_CERT}" STREQUAL "" OR
    "$ENV{CLASSIFY_AUTHENTICODE_KEY}" STREQUAL "")
   return()
@@ -15,7 +16,11 @@ endif()
 if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   list(APPEND options -time "$ENV{SOURCE_DATE_EPOCH}")
 endif()
-file(GLOB executables "${CMAKE_INSTALL_PREFIX}/*/*/classify.exe")
+if(DEFINED CLASSIFY_AUTHENTICODE_FILES)
+  set(executables ${CLASSIFY_AUTHENTICODE_FILES})
+else()
+  file(GLOB executables "${CMAKE_INSTALL_PREFIX}/*/*/classify.exe")
+endif()
 foreach(executable IN LISTS executables)
   execute_process(COMMAND osslsigncode sign ${options}
     -in "${executable}" -out "${executable}.signed"

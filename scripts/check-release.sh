@@ -53,6 +53,10 @@ HOME=$rpm_home rpmkeys --import "$files/classify-archive-keyring.asc"
 # Each Linux package and archive holds a program that answers, run as it is
 # or in QEMU, and nothing else is in the sums.
 expected=("classify-$version-windows.zip" "classify-$version.tar.gz")
+for target in "${windows_targets[@]}"; do
+  target_fields "$target"
+  [[ $msi == - ]] || expected+=("classify-$version-$preset.msi")
+done
 linux_targets_here
 for target in "${here_targets[@]}"; do
   target_fields "$target"
@@ -125,22 +129,32 @@ mkdir "$root/unzipped"
 (cd "$root/unzipped" && cmake -E tar xf "$OLDPWD/$files/classify-$version-windows.zip")
 readme="$root/unzipped/classify-$version/README.txt"
 [[ $(grep -c $'\r$' "$readme") -eq $(wc -l <"$readme") ]]
-# Each executable signed with the certificate (SHA-256).
-for exe in "$root/unzipped/classify-$version"/*/classify.exe; do
-  changed "$exe" osslsigncode verify -CAfile "$CLASSIFY_AUTHENTICODE_CERT" -in {}
-  osslsigncode verify -CAfile "$CLASSIFY_AUTHENTICODE_CERT" -in "$exe" |
-    grep -q '^Message digest algorithm *: SHA256' || { echo "not signed with SHA-256: $exe" >&2; exit 1; }
+# Each executable and MSI signed with the certificate (SHA-256).
+for signed in "$root/unzipped/classify-$version"/*/classify.exe "$files"/*.msi; do
+  changed "$signed" osslsigncode verify -CAfile "$CLASSIFY_AUTHENTICODE_CERT" -in {}
+  osslsigncode verify -CAfile "$CLASSIFY_AUTHENTICODE_CERT" -in "$signed" |
+    grep -q '^Message digest algorithm *: SHA256' || { echo "not signed with SHA-256: $signed" >&2; exit 1; }
 done
 
 bash scripts/check-apt.sh "$files/apt" "$keyring"
 bash scripts/check-dnf.sh "$files/rpm" "$files/classify-archive-keyring.asc"
 bash scripts/check-pacman.sh "$files/pacman" "$files/classify-archive-keyring.asc"
+bash scripts/check-msi.sh "$files"
+# The winget and Scoop manifests, and one naming a wrong SHA-256.
+python3 scripts/check-windows-manifests.py "$files" "$release_address"
+mkdir "$root/wrong-sum"
+cp -r "$files"/{SHA256SUMS,*.msi,*.zip,winget,scoop} "$root/wrong-sum/"
+sed -i "0,/InstallerSha256: /s/InstallerSha256: .*/InstallerSha256: $(printf '%064d' 0)/" \
+  "$root/wrong-sum/winget/classify.classify.installer.yaml"
+! python3 scripts/check-windows-manifests.py "$root/wrong-sum" "$release_address" 2>/dev/null ||
+  { echo "a winget manifest with a wrong SHA-256 was taken" >&2; exit 1; }
 
 # The same commit built again in another folder, without the maintainer's
 # keys (release.sh --unsigned), gives the same bytes but for the signatures,
 # which were checked above: the OpenPGP ones are left out, the executables
-# in the zip and the RPMs compared with theirs removed, and SHA256SUMS
-# without their lines. The repositories of RPMs and pacman packages hold
+# in the zip and the RPMs compared with theirs removed, the MSIs by the
+# content their signatures vouch for, made again from the release's signed
+# executables, and SHA256SUMS without their lines. The repositories of RPMs and pacman packages hold
 # the signed packages' sums and signatures, so they are made again from the
 # release's own packages, and must be the same but for their signatures.
 # The source archive is the same commit's.
@@ -170,9 +184,18 @@ differs() {
 files_in() { (cd "$1" && find . -type f | LC_ALL=C sort); }
 signatures=(-e '\.asc$' -e '\.sig$' -e '^\./classify-archive-keyring\.gpg$'
   -e '^\./apt/dists/stable/InRelease$')
-rebuilt=$(files_in "$again/$files" | grep -v '^\./\(rpm\|pacman\)/')
-[[ $(files_in "$files" | grep -v "${signatures[@]}" -e '^\./\(rpm\|pacman\)/') == "$rebuilt" ]] ||
+made_from_files='^\./\(rpm\|pacman\|winget\|scoop\)/'
+rebuilt=$(files_in "$again/$files" | grep -v "$made_from_files")
+[[ $(files_in "$files" | grep -v "${signatures[@]}" -e "$made_from_files") == "$rebuilt" ]] ||
   differs "the list of files"
+# The manifests name the signed MSIs and zip by their sums: made again from
+# the release's own, they must be the same.
+mkdir "$root/manifests"
+ln -s "$PWD/$files"/{*.msi,*.zip} "$root/manifests/"
+python3 scripts/windows-manifests.py "$root/manifests" "$release_address" "$version" "$summary"
+diff -r "$files/winget" "$root/manifests/winget" >/dev/null &&
+  diff -r "$files/scoop" "$root/manifests/scoop" >/dev/null ||
+  differs "the winget and Scoop manifests, made again from the same files"
 CLASSIFY_OPENPGP_KEY= bash scripts/rpm-repository.sh "$root/rpm" "$files"/*.rpm
 CLASSIFY_OPENPGP_KEY= bash scripts/pacman-repository.sh "$root/pacman" "$files"/*.pkg.tar.zst
 for repository in rpm pacman; do
@@ -181,6 +204,12 @@ for repository in rpm pacman; do
     diff -r -x '*.asc' -x 'classify.db.sig' -x 'classify.files.sig' "$files/$repository" "$root/$repository" >/dev/null ||
     differs "$repository/, made again from the same packages"
 done
+# An MSI's content, as its Authenticode signature vouches for it: every
+# stream and storage but the signature's.
+msi_content() {
+  osslsigncode extract-data -h sha256 -in "$1" -out "$root/msi-content" >/dev/null 2>&1 &&
+    sha256sum <"$root/msi-content" && rm "$root/msi-content"
+}
 # An RPM's sum without its signature header, which rpmsign fills in place.
 unsigned_rpm() {
   python3 -c 'import hashlib, struct, sys
@@ -211,8 +240,15 @@ with open(sys.argv[1], "r+b") as exe:
 while read -r file; do
   case $file in
     ./SHA256SUMS)
-      cmp -s <(grep -v -e '-windows\.zip$' -e '\.rpm$' "$files/$file") \
-        <(grep -v -e '-windows\.zip$' -e '\.rpm$' "$again/$files/$file") || differs "$file" ;;
+      cmp -s <(grep -v -e '-windows\.zip$' -e '\.rpm$' -e '\.msi$' "$files/$file") \
+        <(grep -v -e '-windows\.zip$' -e '\.rpm$' -e '\.msi$' "$again/$files/$file") || differs "$file" ;;
+    ./*.msi)
+      name=${file#./classify-"$version"-}
+      name=${name%.msi}
+      CLASSIFY_AUTHENTICODE_CERT= bash scripts/msi-package.sh "$name" \
+        "$root/unzipped/classify-$version/$name/classify.exe" "$root/msi" >/dev/null
+      [[ $(msi_content "$files/$file") == "$(msi_content "$root/msi/$file")" ]] ||
+        differs "$file, made again from the release's executable" ;;
     ./*.rpm)
       [[ $(unsigned_rpm "$files/$file") == "$(unsigned_rpm "$again/$files/$file")" ]] ||
         differs "$file" ;;

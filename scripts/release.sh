@@ -20,9 +20,17 @@
 #                      Linux names, with its detached signature (.sig)
 #   classify-VERSION-windows.zip   the three Windows executables, each with
 #                                  an Authenticode signature
+#   classify-VERSION-PRESET.msi    a Windows Installer package of each
+#                                  executable Windows Installer has one for
+#                                  (scripts/msi-package.sh), signed so too
 #   classify-VERSION.tar.gz        the source, as `git archive` makes it
 #                                  from the commit
 #   SHA256SUMS                     over all of the above
+#   winget/, scoop/                the winget manifests and Scoop's, naming
+#                                  the MSIs and the zip at the release's
+#                                  address (CLASSIFY_RELEASE_ADDRESS, the
+#                                  project's by default) by their SHA-256
+#                                  (scripts/windows-manifests.py)
 #   SHA256SUMS.asc                 its detached OpenPGP signature
 #   classify-archive-keyring.gpg   the OpenPGP public key that signed it,
 #   classify-archive-keyring.asc   binary (apt's) and armored (rpm's, pacman's)
@@ -110,6 +118,17 @@ trap 'rm -rf "$stage"' EXIT
 build windows
 cpack --preset windows >/dev/null
 cp "build/windows/classify-$version-windows.zip" "$out/"
+# An MSI of each executable the zip holds, where Windows Installer has a
+# package for it, signed as the executables are.
+(cd "$stage" && cmake -E tar xf "$OLDPWD/$out/classify-$version-windows.zip")
+msis=()
+for target in "${windows_targets[@]}"; do
+  target_fields "$target"
+  [[ $msi == - ]] ||
+    msis+=("$(bash scripts/msi-package.sh "$preset" "$stage/classify-$version/$preset/classify.exe" "$out")")
+done
+rm -rf "$stage/classify-$version"
+cmake "-DCLASSIFY_AUTHENTICODE_FILES=$(IFS=';' && echo "${msis[*]}")" -P cmake/authenticode.cmake
 
 # A folder named as the archive, with the stripped program in it.
 tarball() {
@@ -152,7 +171,8 @@ if ((signed)); then
   done
 fi
 
-(cd "$out" && sha256sum -- *.deb *.rpm *.pkg.tar.zst *.tar.gz *.zip >SHA256SUMS)
+(cd "$out" && sha256sum -- *.deb *.rpm *.pkg.tar.zst *.tar.gz *.zip *.msi >SHA256SUMS)
+python3 scripts/windows-manifests.py "$out" "$release_address" "$version" "$summary"
 bash scripts/apt-repository.sh "$out/apt" "$out"/*.deb
 bash scripts/rpm-repository.sh "$out/rpm" "$out"/*.rpm
 bash scripts/pacman-repository.sh "$out/pacman" "$out"/*.pkg.tar.zst

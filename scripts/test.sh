@@ -24,7 +24,8 @@ packages=(cmake g++ clang clang-format clang-tidy libgtest-dev libclang-rt-dev
   man-db dpkg-dev mandoc groff-base gdb lintian locales googletest
   'qemu-user-static|qemu-user' lld llvm gpg gpg-agent gpgv sqv openssl
   osslsigncode apt-utils python3 rpm createrepo-c rpmlint libarchive-tools zstd
-  pacman-package-manager dnf zypper "${linux_cross_packages[@]}")
+  pacman-package-manager dnf zypper wixl msitools faketime python3-yaml
+  "${linux_cross_packages[@]}")
 
 # The steps in their order, and what each checks. A Linux processor's step is
 # named as its preset.
@@ -37,7 +38,7 @@ declare -A step_about=(
   [sanitize]="clang++ with AddressSanitizer and UndefinedBehaviorSanitizer, and its tests"
   [bench]="every processor's counts of instructions, system calls and bytes against bench/README.md's table"
   [windows]="the three Windows executables, and their tests under Wine (the 32-bit and ARM ones in QEMU)"
-  [release-files]="the release files: made and signed with throwaway keys, each signature checked, each package unpacked, run and linted, the apt, dnf and zypper, and pacman repositories used by those clients, and all made again"
+  [release-files]="the release files: made and signed with throwaway keys, each signature checked, each package unpacked, run and linted, the apt, dnf and zypper, and pacman repositories used by those clients, the MSIs installed by Wine's msiexec, the winget and Scoop manifests checked against their schemas, and all made again"
   [plain]="a first build: plain configure without GoogleTest, then install"
   [fuzz]="the reader and the messages file, fuzzed for 30 s each"
   [tidy]="clang-tidy over every source, as each configuration it is built in"

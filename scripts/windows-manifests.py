@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Writes the winget and Scoop manifests of a release, from its files.
+
+    python3 scripts/windows-manifests.py RELEASE-FILES ADDRESS VERSION SUMMARY
+
+ADDRESS is where the release files are published (ending in /), SUMMARY
+the program's one-line description. Into
+RELEASE-FILES it writes:
+
+    winget/classify.classify.yaml               the version manifest
+    winget/classify.classify.installer.yaml     the installers: each MSI, and
+                                                the zip's executable as a
+                                                portable command for the
+                                                processors that have no MSI
+    winget/classify.classify.locale.en-US.yaml  the default locale
+    scoop/classify.json                         Scoop's, an architecture for
+                                                each executable of the zip
+
+Each installer is named by its address and its SHA-256, as read from the
+file; an MSI's product and upgrade codes are read from it (msiinfo).
+"""
+import hashlib
+import json
+import pathlib
+import subprocess
+import sys
+
+# The newest winget manifest schema whose files were checked against
+# (scripts/check-windows-manifests.py holds its rules).
+WINGET_SCHEMA = "1.28.0"
+IDENTIFIER = "classify.classify"
+PUBLISHER = "classify developers"
+# Windows 10 is the oldest Windows that winget runs on.
+MINIMUM_OS = "10.0.0.0"
+
+# Scoop's and winget's names for each executable of the zip, by its folder.
+ARCHITECTURES = {"win64": ("64bit", "x64"), "win32": ("32bit", "x86"),
+                 "winarm64": ("arm64", "arm64")}
+
+
+def sha256(path):
+    return hashlib.sha256(path.read_bytes()).hexdigest().upper()
+
+
+def msi_property(path, name):
+    table = subprocess.run(["msiinfo", "export", str(path), "Property"],
+                           check=True, capture_output=True, text=True).stdout
+    for line in table.splitlines():
+        key, _, value = line.partition("\t")
+        if key == name:
+            return value
+    raise SystemExit(f"windows-manifests.py: {path} has no {name}")
+
+
+def yaml_value(value):
+    # Quoted where YAML would read the text as something else.
+    text = str(value)
+    if text[:1] in "{[&*#?|-<>=!%@`'\"" or ": " in text or text != text.strip():
+        return "'" + text.replace("'", "''") + "'"
+    return text
+
+
+def yaml(lines, value, indent=""):
+    """A block-style YAML of dictionaries, lists and texts."""
+    if isinstance(value, dict):
+        for key, item in value.items():
+            if isinstance(item, (dict, list)):
+                lines.append(f"{indent}{key}:")
+                yaml(lines, item, indent + "  ")
+            else:
+                lines.append(f"{indent}{key}: {yaml_value(item)}")
+    else:
+        for item in value:
+            if isinstance(item, dict):
+                nested = []
+                yaml(nested, item, indent + "  ")
+                nested[0] = indent + "- " + nested[0][len(indent) + 2:]
+                lines.extend(nested)
+            else:
+                lines.append(f"{indent}- {yaml_value(item)}")
+    return lines
+
+
+def write_yaml(path, manifest_type, fields):
+    lines = [f"# yaml-language-server: $schema=https://aka.ms/winget-manifest.{manifest_type.lower()}.{WINGET_SCHEMA}.schema.json", ""]
+    yaml(lines, fields)
+    path.write_text("\n".join(lines) + "\n", encoding="utf-8")
+
+
+def main():
+    if len(sys.argv) != 5:
+        raise SystemExit("usage: windows-manifests.py RELEASE-FILES ADDRESS VERSION SUMMARY")
+    files, address, version, summary = pathlib.Path(sys.argv[1]), *sys.argv[2:]
+    zip_name = f"classify-{version}-windows.zip"
+    zip_path = files / zip_name
+    installers = []
+    scoop_architectures = {}
+    for folder, (scoop_name, winget_name) in ARCHITECTURES.items():
+        scoop_architectures[scoop_name] = {
+            "url": address + zip_name,
+            "hash": sha256(zip_path).lower(),
+            "extract_dir": f"classify-{version}\\{folder}",
+        }
+        msi = files / f"classify-{version}-{folder}.msi"
+        if msi.exists():
+            installers.append({
+                "Architecture": winget_name,
+                "InstallerType": "msi",
+                "Scope": "machine",
+                "InstallerUrl": address + msi.name,
+                "InstallerSha256": sha256(msi),
+                "ProductCode": msi_property(msi, "ProductCode"),
+                "AppsAndFeaturesEntries": [{
+                    "DisplayName": "classify",
+                    "Publisher": PUBLISHER,
+                    "DisplayVersion": version,
+                    "ProductCode": msi_property(msi, "ProductCode"),
+                    "UpgradeCode": msi_property(msi, "UpgradeCode"),
+                }],
+            })
+        else:
+            installers.append({
+                "Architecture": winget_name,
+                "InstallerType": "zip",
+                "NestedInstallerType": "portable",
+                "NestedInstallerFiles": [{
+                    "RelativeFilePath": f"classify-{version}\\{folder}\\classify.exe",
+                    "PortableCommandAlias": "classify",
+                }],
+                "InstallerUrl": address + zip_name,
+                "InstallerSha256": sha256(zip_path),
+            })
+
+    winget = files / "winget"
+    winget.mkdir(exist_ok=True)
+    common = {"PackageIdentifier": IDENTIFIER, "PackageVersion": version}
+    write_yaml(winget / f"{IDENTIFIER}.yaml", "version", {
+        **common, "DefaultLocale": "en-US", "ManifestType": "version",
+        "ManifestVersion": WINGET_SCHEMA})
+    write_yaml(winget / f"{IDENTIFIER}.installer.yaml", "installer", {
+        **common, "MinimumOSVersion": MINIMUM_OS, "UpgradeBehavior": "install",
+        "Commands": ["classify"], "Installers": installers,
+        "ManifestType": "installer", "ManifestVersion": WINGET_SCHEMA})
+    write_yaml(winget / f"{IDENTIFIER}.locale.en-US.yaml", "defaultLocale", {
+        **common, "PackageLocale": "en-US", "Publisher": PUBLISHER,
+        "PublisherUrl": address, "PackageName": "classify", "PackageUrl": address,
+        "License": "MIT",
+        "ShortDescription": summary, "Moniker": "classify",
+        "ManifestType": "defaultLocale", "ManifestVersion": WINGET_SCHEMA})
+
+    scoop = files / "scoop"
+    scoop.mkdir(exist_ok=True)
+    (scoop / "classify.json").write_text(json.dumps({
+        "version": version, "description": summary, "homepage": address,
+        "license": "MIT", "architecture": scoop_architectures,
+        "bin": "classify.exe"}, indent=4) + "\n", encoding="utf-8")
+
+
+main()
