@@ -24,7 +24,7 @@ packages=(cmake g++ clang clang-format clang-tidy libgtest-dev libclang-rt-dev
   man-db dpkg-dev mandoc groff-base gdb lintian locales googletest
   'qemu-user-static|qemu-user' lld llvm gpg gpg-agent gpgv sqv openssl
   osslsigncode apt-utils python3 rpm createrepo-c rpmlint libarchive-tools zstd
-  pacman-package-manager dnf zypper wixl msitools faketime python3-yaml
+  pacman-package-manager makepkg dnf zypper wixl msitools faketime python3-yaml
   "${linux_cross_packages[@]}")
 
 # The steps in their order, and what each checks. A Linux processor's step is
