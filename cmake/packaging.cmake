@@ -84,6 +84,9 @@ set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
   /usr/${CMAKE_INSTALL_MANDIR} /usr/${CMAKE_INSTALL_MANDIR}/man1)
 set(CPACK_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+# rpm 6 (Debian 14's) writes packages of its own new format unless told
+# otherwise, which the rpm of the systems in use cannot read: the package
+# is of the format every rpm since 4.0 reads.
 # The same bytes from the same commit: every time is SOURCE_DATE_EPOCH, the
 # build host a name of the project's, and no separate debugging package or
 # build-id links, which the program's stripped file does not need. After
@@ -92,7 +95,8 @@ set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 # done: the program is stripped by its own build's strip as CPack stages
 # it, where rpm's own passes would take the host's tools to another
 # processor's program.
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define _buildhost classify.invalid
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define _rpmformat 4
+%define _buildhost classify.invalid
 %define __os_install_post [ -z $SOURCE_DATE_EPOCH ] || find %{buildroot} -exec touch -h -d @$SOURCE_DATE_EPOCH {} +
 %define packager ${CPACK_PACKAGE_CONTACT}
 %define use_source_date_epoch_as_buildtime 1
