@@ -151,6 +151,53 @@ TEST(MessageFileTest, TextsComeFromTheFileOrStayBuiltIn) {
   }
 }
 
+TEST(MessageFileTest, IsReadAsUtf8WithItsMarkOrWhenItIsUtf8BeyondAscii) {
+  // A file without the mark is UTF-8 when it is valid UTF-8 throughout and
+  // holds a letter beyond ASCII; any other in the ANSI code page.
+  const std::string ukrainian =
+      "\xD0\x94\xD1\x96\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xBD\xD1\x8F";
+  struct Case {
+    const char* name;
+    std::string contents;
+    platform::CodePage code_page;
+    std::string division;  // the text the file gives
+  };
+  const Case cases[] = {
+      {"UTF-8 with a byte order mark",
+       "\xEF\xBB\xBF"
+       "division-by-zero=" +
+           ukrainian + "\r\n",
+       platform::CodePage::kUtf8, ukrainian},
+      {"UTF-8 without one, as today's Notepad saves it",
+       "division-by-zero=" + ukrainian + "\r\n", platform::CodePage::kUtf8,
+       ukrainian},
+      {"code page 1251, the shipped Ukrainian example's",
+       "division-by-zero=\xC4\xB3\xEB\xE5\xED\xED\xFF\r\n",
+       platform::CodePage::kAnsi, "\xC4\xB3\xEB\xE5\xED\xED\xFF"},
+      {"ASCII alone", "division-by-zero=Null\n", platform::CodePage::kAnsi,
+       "Null"},
+      {"UTF-8 but for a letter cut off at the end of the file",
+       "division-by-zero=" + ukrainian + "\n# \xD1", platform::CodePage::kAnsi,
+       ukrainian},
+      {"an overlong form", "division-by-zero=\xC0\xAF\n",
+       platform::CodePage::kAnsi, "\xC0\xAF"},
+      {"a surrogate", "division-by-zero=\xED\xA0\x80\n",
+       platform::CodePage::kAnsi, "\xED\xA0\x80"},
+      {"beyond U+10FFFF", "division-by-zero=\xF4\x90\x80\x80\n",
+       platform::CodePage::kAnsi, "\xF4\x90\x80\x80"},
+      {"the last letter there is", "division-by-zero=\xF4\x8F\xBF\xBF\n",
+       platform::CodePage::kUtf8, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const Case& c : cases) {
+    MessageTexts texts = ParseMessageFile(c.contents);
+    EXPECT_EQ(texts.code_page, c.code_page) << c.name;
+    EXPECT_EQ(
+        texts.text[static_cast<std::size_t>(MessageKey::kDivisionByZeroText)],
+        c.division)
+        << c.name;
+  }
+}
+
 TEST(MessageFileTest, LongTextIsCutAt255Bytes) {
   fake::Reset();
   state.files[kFilePath] = {"division-by-zero=" + std::string(300, 'n') +
@@ -267,7 +314,7 @@ TEST(MessageFileTest, TextIsCutAt255BytesBeforeAWholeLetter) {
   // In a double-byte code page (here with the one lead byte 0x81, which may
   // also be a second byte, as in code page 932) a letter whose second byte
   // would be cut off goes whole. In a single-byte ANSI code page every byte
-  // is a letter: the bytes of a UTF-8 letter are two there.
+  // is a letter (the file is no UTF-8: it would be read as such).
   const std::string bom = "\xEF\xBB\xBF";
   struct Case {
     const char* name;
@@ -280,8 +327,9 @@ TEST(MessageFileTest, TextIsCutAt255BytesBeforeAWholeLetter) {
   const Case cases[] = {
       {"UTF-8, a two-byte letter", true, 0, two_byte_at_255,
        std::string(254, 'a')},
-      {"ANSI, the same bytes as two letters", false, 0, two_byte_at_255,
-       std::string(254, 'a') + "\xD0"},
+      {"ANSI, two letters where one would be UTF-8's", false, 0,
+       std::string(254, 'a') + "\xE4\xEB" + "bc",
+       std::string(254, 'a') + "\xE4"},
       {"UTF-8, a three-byte letter", true, 0,
        std::string(253, 'a') + "\xE2\x82\xAC", std::string(253, 'a')},
       {"UTF-8, odd continuation bytes", true, 0,
@@ -297,6 +345,8 @@ TEST(MessageFileTest, TextIsCutAt255BytesBeforeAWholeLetter) {
        std::string(253, 'a') + "\x81\x81"},
       {"double-byte, a lead byte at byte 255", false, 0x81,
        std::string(255, 'a') + "\x81\x40", std::string(255, 'a')},
+      {"double-byte, exactly 255 bytes ending in a lead byte: whole", false,
+       0x81, std::string(254, 'a') + "\x81", std::string(254, 'a') + "\x81"},
       {"double-byte, letters all the way", false, 0x81,
        std::string(300, '\x81'), std::string(254, '\x81')},
   };

@@ -150,11 +150,20 @@ std::vector<SavedTranslation> SavedTranslations() {
       {"German, UTF-8 with a byte order mark", "de_DE.UTF-8",
        bom + "division-by-zero=Ung\xC3\xBCltige Zahl\r\n", "Ung\x81ltige Zahl.",
        "Ung\xC3\xBCltige Zahl."},
+      {"German, UTF-8 without a byte order mark, as Notepad saves it",
+       "de_DE.UTF-8", "division-by-zero=Ung\xC3\xBCltige Zahl\r\n",
+       "Ung\x81ltige Zahl.", "Ung\xC3\xBCltige Zahl."},
       {"German, ANSI", "de_DE.UTF-8", "division-by-zero=Ung\xFCltige Zahl\r\n",
        "Ung\x81ltige Zahl.", "Ung\xC3\xBCltige Zahl."},
       {"Ukrainian, UTF-8 with a byte order mark", "uk_UA.UTF-8",
        bom + "division-by-zero=\xD0\xA5\xD0\xB8\xD0\xB1\xD0\xBD\xD0\xB5 "
              "\xD1\x87\xD0\xB8\xD1\x81\xD0\xBB\xD0\xBE\r\n",
+       "\x95\xA8\xA1\xAD\xA5 \xE7\xA8\xE1\xAB\xAE.",
+       "\xD0\xA5\xD0\xB8\xD0\xB1\xD0\xBD\xD0\xB5 "
+       "\xD1\x87\xD0\xB8\xD1\x81\xD0\xBB\xD0\xBE."},
+      {"Ukrainian, UTF-8 without a byte order mark", "uk_UA.UTF-8",
+       "division-by-zero=\xD0\xA5\xD0\xB8\xD0\xB1\xD0\xBD\xD0\xB5 "
+       "\xD1\x87\xD0\xB8\xD1\x81\xD0\xBB\xD0\xBE\r\n",
        "\x95\xA8\xA1\xAD\xA5 \xE7\xA8\xE1\xAB\xAE.",
        "\xD0\xA5\xD0\xB8\xD0\xB1\xD0\xBD\xD0\xB5 "
        "\xD1\x87\xD0\xB8\xD1\x81\xD0\xBB\xD0\xBE."},

@@ -11,6 +11,48 @@ namespace {
 // What a file saved as UTF-8 by Windows' editors starts with.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// Whether a text is UTF-8 throughout (no overlong form, no surrogate, nothing
+// beyond U+10FFFF, no letter cut off at its end) and holds a letter beyond
+// ASCII. A text in a Windows ANSI code page almost never is, once it holds
+// such a letter, so a file saved as UTF-8 without a byte order mark, as
+// today's editors save it, is taken for what it is.
+bool IsUtf8BeyondAscii(std::string_view text) {
+  bool beyond_ascii = false;
+  for (std::size_t i = 0; i < text.size();) {
+    auto byte = static_cast<std::uint8_t>(text[i]);
+    if (byte < 0x80) {
+      ++i;
+      continue;
+    }
+    beyond_ascii = true;
+    // The letter's length, and the range its second byte must lie in.
+    std::size_t length = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      length = 2;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      length = 3;
+      if (byte == 0xE0) low = 0xA0;   // else overlong
+      if (byte == 0xED) high = 0x9F;  // else a surrogate
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      length = 4;
+      if (byte == 0xF0) low = 0x90;   // else overlong
+      if (byte == 0xF4) high = 0x8F;  // else beyond U+10FFFF
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    auto second = static_cast<std::uint8_t>(text[i + 1]);
+    if (second < low || second > high) return false;
+    for (std::size_t k = 2; k < length; ++k) {
+      if ((static_cast<std::uint8_t>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return beyond_ascii;
+}
+
 // A text with control bytes (a NUL, an escape) other than TAB is refused: the
 // report must be plain text.
 bool IsPlainText(std::string_view text) {
@@ -96,6 +138,8 @@ MessageTexts ParseMessageFile(std::string_view contents) {
   texts.code_page = platform::CodePage::kAnsi;
   if (contents.starts_with(kByteOrderMark)) {
     contents.remove_prefix(kByteOrderMark.size());
+    texts.code_page = platform::CodePage::kUtf8;
+  } else if (IsUtf8BeyondAscii(contents)) {
     texts.code_page = platform::CodePage::kUtf8;
   }
   while (!contents.empty()) {

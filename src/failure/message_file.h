@@ -76,8 +76,9 @@ inline constexpr std::uint32_t kMessageFileLimit = 4096;
 inline constexpr std::uint32_t kMessageTextLimit = 255;
 
 // The texts a file gives, by key; an empty one was not given. They are in
-// UTF-8 when the file starts with a UTF-8 byte order mark, as Windows'
-// editors save it, and otherwise in the ANSI code page.
+// UTF-8 when the file starts with a UTF-8 byte order mark, or is UTF-8
+// throughout and holds a letter beyond ASCII (as today's editors save it,
+// without the mark), and otherwise in the ANSI code page.
 struct MessageTexts {
   std::string_view text[kMessageCount];
   platform::CodePage code_page;
