@@ -28,8 +28,8 @@ install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # lintian takes a position-independent program that needs no shared library
 # for a library (Debian 14's for a statically linked one), or a statically
-# linked one for a mistake: here either is deliberate, for a start-up
-# several times faster (bench/README.md).
+# linked one for a mistake: here either is deliberate, for a faster
+# start-up (bench/README.md).
 if(CLASSIFY_FREESTANDING AND processor_load STREQUAL "pie")
   set(lintian_tags shared-library-lacks-prerequisites statically-linked-binary)
 elseif(CLASSIFY_FREESTANDING OR CLASSIFY_STATIC)
