@@ -12,10 +12,10 @@
 #     package's, and the installed program answers;
 #   - the repository made again with a newer build of the package:
 #     dnf upgrade brings it;
-#   - repomd.xml or the package changed by one byte: dnf refuses it and says
-#     why, and nothing is installed;
-#   - zypper installs from the same repository, and refuses repomd.xml
-#     changed by one byte.
+#   - repomd.xml (one digit of its revision) or the package changed by one
+#     byte: dnf refuses it and says why, and nothing is installed;
+#   - zypper installs from the same repository, and refuses the changed
+#     repomd.xml.
 # The newer build is made from the release build's package configuration,
 # and signed, with its repository, by CLASSIFY_OPENPGP_KEY.
 set -euo pipefail
@@ -98,8 +98,18 @@ refused() {  # client, what was changed, the log, what the client must say
     fail "something was installed from $2 changed by one byte"
   echo "$1: refused $2 changed by one byte: $(grep -m1 "$4" "$work/$3")"
 }
+# repomd.xml's revision changed by one digit, as a forger would change it:
+# still well-formed, so that the signature is what refuses it.
+change_index() {
+  python3 -c 'import re, sys
+path = sys.argv[1]
+text = open(path).read()
+digit = re.search(r"<revision>([0-9])", text)
+changed = str((int(digit.group(1)) + 1) % 10)
+open(path, "w").write(text[:digit.start(1)] + changed + text[digit.end(1):])' "$1"
+}
 rm -rf "$served" && cp -r "$repository" "$served"
-bash scripts/change-one-byte.sh "$served/repodata/repomd.xml"
+change_index "$served/repodata/repomd.xml"
 new_root changed-index etc/yum.repos.d
 ! dnf install-changed install classify || fail "dnf install took a changed repomd.xml"
 refused dnf repomd.xml install-changed 'Bad GPG signature'
@@ -124,7 +134,7 @@ zypper zypper install classify || fail "zypper install failed: $(cat "$work/zypp
 printf '1 2 3\n\n' | "$root/usr/bin/classify" | cmp - <(printf '0pryamokutna\r\n') ||
   fail "the program zypper installed did not answer"
 echo "zypper: install checked repomd.xml's signature and the package's, and brought classify $version-1"
-bash scripts/change-one-byte.sh "$served/repodata/repomd.xml"
+change_index "$served/repodata/repomd.xml"
 new_root zypper-changed etc/zypp/repos.d
 ! zypper zypper-changed install classify || fail "zypper install took a changed repomd.xml"
 refused zypper repomd.xml zypper-changed 'Signature verification failed'

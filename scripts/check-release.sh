@@ -112,7 +112,17 @@ if ((${#newer[@]})); then
   lintian --allow-root --fail-on error,warning \
     --suppress-tags unknown-architecture,binary-from-other-architecture "${newer[@]}"
 fi
-HOME=$rpm_home rpmlint -c packaging/rpmlint.toml "$files"/*.rpm
+# rpm 6 (Debian 14's) words a good signature "key fingerprint: ...: OK",
+# which rpmlint 2.8 does not know: it would call every signed package
+# unsigned. There the tag is left out, said so: rpmkeys checked each
+# signature above.
+lint_settings=$root/rpmlint.toml
+cp packaging/rpmlint.toml "$lint_settings"
+if HOME=$rpm_home rpm -Kv "$(ls "$files"/*.rpm | head -1)" | grep -q 'key fingerprint: .*: OK'; then
+  echo "rpmlint: this rpm words signatures as rpmlint does not read them: linted without no-signature"
+  sed -i 's/^]$/  "E: no-signature",\n]/' "$lint_settings"
+fi
+HOME=$rpm_home rpmlint -c "$lint_settings" "$files"/*.rpm
 man -l "$root/amd64/usr/share/man/man1/classify.1.gz" >"$root/manual" 2>&1
 grep -q 'EXIT STATUS' "$root/manual"
 cmake -E tar tf "$files/classify-$version-windows.zip" >"$root/zip"
