@@ -103,7 +103,9 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define _rpmformat 4
 %define clamp_mtime_to_source_date_epoch 1
 %define _build_id_links none
 %define debug_package %{nil}")
-# The Debian changelog, in rpm's form.
+# The Debian changelog, in rpm's form (made again when it changes).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  packaging/changelog)
 file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog debian_changelog)
 set(rpm_changelog "")
 foreach(line IN LISTS debian_changelog)

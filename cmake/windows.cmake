@@ -53,6 +53,8 @@ add_subdirectory(tests)
 # ones keep their symbols for the tests), the licence, a README for Windows
 # users in their line ends, and the translated messages file.
 set(top classify-${PROJECT_VERSION})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  packaging/README-windows.txt)
 file(READ packaging/README-windows.txt readme)
 string(CONFIGURE "${readme}" readme @ONLY)
 string(REPLACE "\n" "\r\n" readme "${readme}")

@@ -53,7 +53,10 @@ cp "$program" "$stage/classify.exe"
 # The licence as Windows users read it, with CR LF line ends.
 sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
 touch -d "@$SOURCE_DATE_EPOCH" "$stage"/*
-at_commit=(env TZ=UTC faketime "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')")
+# The clock alone at the commit's time: faketime would move the files'
+# times by as much as the clock (NO_FAKE_STAT keeps them), by a shift that
+# depends on when it runs.
+at_commit=(env TZ=UTC NO_FAKE_STAT=1 faketime "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')")
 package=$stage/classify.msi
 # wixl takes the files by names relative to where it runs.
 wxs=$PWD/packaging/classify.wxs
