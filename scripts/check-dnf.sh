@@ -112,7 +112,7 @@ rm -rf "$served" && cp -r "$repository" "$served"
 change_index "$served/repodata/repomd.xml"
 new_root changed-index etc/yum.repos.d
 ! dnf install-changed install classify || fail "dnf install took a changed repomd.xml"
-refused dnf repomd.xml install-changed 'Bad [GP]PG signature'
+refused dnf repomd.xml install-changed 'Bad \(GPG\|PGP\) signature'
 
 rm -rf "$served" && cp -r "$repository" "$served"
 bash scripts/change-one-byte.sh "$served/packages/$package"
