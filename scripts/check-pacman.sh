@@ -50,7 +50,7 @@ serve_folder "$served" "$work/server.log"
 new_root() {
   stop_agent
   root=$work/root-$1
-  mkdir -p "$root"/{var/lib/pacman,var/cache/pacman/pkg,var/log,etc/pacman.d/gnupg}
+  mkdir -p "$root"/{var/lib/pacman,var/cache/pacman/pkg,var/log,etc/pacman.d/gnupg,hooks}
   local keyring=(--gpgdir "$root/etc/pacman.d/gnupg")
   pacman-key "${keyring[@]}" --init >"$work/keyring.log" 2>&1 &&
     pacman-key "${keyring[@]}" --add "$key" >>"$work/keyring.log" 2>&1 &&
