@@ -132,6 +132,9 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
     case Stream::kDirectory:
       sources[0] = OpenOrThrow(files.path(), O_RDONLY | O_DIRECTORY);
       break;
+    case Stream::kWriteOnly:
+      sources[0] = OpenOrThrow("/dev/null", O_WRONLY);
+      break;
     default:
       break;
   }
@@ -172,7 +175,8 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
   if (output) output->CloseWrite();
   if (orphan) orphan->CloseWrite();
   error.CloseWrite();
-  if (options.in == Stream::kFile || options.in == Stream::kDirectory) {
+  if (options.in == Stream::kFile || options.in == Stream::kDirectory ||
+      options.in == Stream::kWriteOnly) {
     close(sources[0]);
   }
   if (options.out == Stream::kFile || options.out == Stream::kDevFull) {

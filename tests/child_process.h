@@ -18,6 +18,7 @@ enum class Stream {
   kDevFull,    // writes fail with "no space left"
   kNoReader,   // a pipe whose reading end is already closed
   kDirectory,  // a directory: reads fail
+  kWriteOnly,  // open for writing alone: reads fail, as on a closed one
 };
 
 struct ChildOptions {

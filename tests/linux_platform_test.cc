@@ -68,13 +68,30 @@ TEST(LinuxPlatformTest, FileTypes) {
 }
 
 TEST(LinuxPlatformTest, ClosedStandardDescriptorIsNotAvailable) {
-  int saved = dup(STDIN_FILENO);
-  close(STDIN_FILENO);
-  EXPECT_EQ(StandardHandle(StandardStream::kInput), kNoHandle);
-  dup2(saved, STDIN_FILENO);
-  close(saved);
-  EXPECT_EQ(StandardHandle(StandardStream::kInput), Of(STDIN_FILENO));
+  // Its first use tells: standard input closed is not there, and open for
+  // writing alone is there but fails to read; standard output closed has no
+  // type.
+  int saved_input = dup(STDIN_FILENO);
+  int saved_output = dup(STDOUT_FILENO);
+  Handle input = StandardHandle(StandardStream::kInput);
+  EXPECT_EQ(input, Of(STDIN_FILENO));
+  EXPECT_EQ(StandardHandle(StandardStream::kOutput), Of(STDOUT_FILENO));
   EXPECT_EQ(StandardHandle(StandardStream::kError), Of(STDERR_FILENO));
+  std::uint8_t buffer[8];
+  std::uint32_t count = 99;
+  close(STDIN_FILENO);
+  EXPECT_EQ(ReadHandle(input, buffer, sizeof buffer, &count),
+            kIoInputNotAvailable);
+  EXPECT_EQ(count, 0U);
+  ASSERT_EQ(open("/dev/null", O_WRONLY), STDIN_FILENO);
+  EXPECT_EQ(ReadHandle(input, buffer, sizeof buffer, &count), kInvalidHandle);
+  close(STDOUT_FILENO);
+  EXPECT_EQ(FileTypeOf(StandardHandle(StandardStream::kOutput)),
+            FileType::kUnknown);
+  dup2(saved_input, STDIN_FILENO);
+  dup2(saved_output, STDOUT_FILENO);
+  close(saved_input);
+  close(saved_output);
 }
 
 TEST(LinuxPlatformTest, FailuresComeBackAsWindowsCodes) {

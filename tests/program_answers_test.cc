@@ -193,6 +193,22 @@ TEST(ProgramTest, ReportsInTheLanguageOfAFileBesideTheProgram) {
   }
 }
 
+TEST(ProgramTest, ReadsItsMessagesFileWithStandardInputClosed) {
+  // The file is then opened as descriptor 0, the first free one: it is the
+  // file's, whatever standard input was.
+  TempDir dir;
+  std::string program = CopyOfProgram(dir);
+  static_cast<void>(dir.Write("classify.messages", "io-error=Помилка %d\n"));
+  ChildOptions options;
+  options.in = Stream::kClosed;
+  ChildResult result = RunBuilt(program, options);
+  EXPECT_TRUE(std::regex_match(
+      result.err,
+      std::regex(ReportPattern("EInOutError", "Помилка 104\\.", "classify"))))
+      << result.err;
+  EXPECT_EQ(result.exit_code, 1);
+}
+
 TEST(ProgramTest, AProgramReplacedWhileItWaitsKeepsItsNameAndMessages) {
   TempDir dir;
   std::string program = CopyOfProgram(dir);

@@ -119,6 +119,9 @@ inline const StreamFailure kStreamFailures[] = {
      "I/O error 105\\.", "I/O error [0-9]+\\."},
     {"standard input a directory", Stream::kDirectory, Stream::kPipe,
      "I/O error 1\\.", "I/O error [0-9]+\\."},
+    // There, but not for reading: its read fails as a closed one's does.
+    {"standard input open for writing alone", Stream::kWriteOnly, Stream::kPipe,
+     "I/O error 6\\.", "I/O error [0-9]+\\."},
     // A device: q is written at the end of its statement, and fails there.
     {"standard output full", Stream::kPipe, Stream::kDevFull,
      "I/O error 112\\.", "I/O error 112\\."},

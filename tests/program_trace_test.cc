@@ -107,9 +107,10 @@ TEST(ProgramTest, ReadsAsTheInputNeedsAndWritesAPipeOnce) {
 }
 
 // A normal run's system calls after the start-up, by name and first argument:
-// the signals it relies on, binding and reading standard input, binding
-// standard output, one write, and the exit. A 32-bit processor checks a
-// descriptor and its file with the calls that take 64-bit file sizes.
+// the signals it relies on, reading standard input, binding standard output
+// by its file's type, one write, and the exit. Whether a standard
+// descriptor is open is told by the first call on it. A 32-bit processor
+// asks for a file's type with the call that takes 64-bit file sizes.
 constexpr bool k32Bit = sizeof(void*) == 4;
 
 // The calls of a trace, each by its name and first argument ("read(0"), as
@@ -137,17 +138,15 @@ const std::vector<std::string> kNormalRunCalls = {
     "rt_sigaction(SIGXFSZ",
     "rt_sigaction(SIGFPE",
     "rt_sigprocmask(SIG_UNBLOCK",
-    k32Bit ? "fcntl64(0" : "fcntl(0",
     "read(0",
-    k32Bit ? "fcntl64(1" : "fcntl(1",
     k32Bit ? "fstatat64(1" : "newfstatat(1",
     "write(1",
     "exit_group(0"};
 
 TEST(ProgramTest, MakesNoSystemCallItsWorkDoesNotNeed) {
   SKIP_WHEN_EMULATED("strace");
-  // After the start-up: the signals it relies on, binding and reading
-  // standard input, binding standard output, one write, and the exit.
+  // After the start-up: the signals it relies on, reading standard input,
+  // binding standard output, one write, and the exit.
   TempDir dir;
   std::string trace = dir.path() + "/trace";
   ChildOptions options;

@@ -29,6 +29,11 @@ enum class StandardStream { kInput, kOutput, kError };
 // file or a pipe.
 enum class FileType { kUnknown, kCharacterDevice, kOther };
 
+// A standard handle, or kNoHandle where the system says at once that there
+// is none. Where it would take a call of its own to ask (on Linux, whether a
+// descriptor is open), the handle is given as it is, and the first use of a
+// standard handle that is not there fails instead: FileTypeOf gives
+// kUnknown, and ReadHandle of standard input kIoInputNotAvailable.
 Handle StandardHandle(StandardStream stream);
 FileType FileTypeOf(Handle handle);
 

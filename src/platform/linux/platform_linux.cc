@@ -89,11 +89,12 @@ ErrorCode ProgramPath(char* path, std::uint32_t size, std::uint32_t* length) {
 
 }  // namespace
 
+// Whether a descriptor is open is told by the first call on it, which fails
+// with EBADF where it is not: asking before it would cost a call each run.
 Handle StandardHandle(StandardStream stream) {
   int descriptor = stream == StandardStream::kInput    ? 0
                    : stream == StandardStream::kOutput ? 1
                                                        : 2;
-  if (kernel::DescriptorFlags(descriptor) < 0) return kNoHandle;
   return static_cast<Handle>(descriptor);
 }
 
@@ -113,6 +114,12 @@ ErrorCode ReadHandle(Handle handle, std::uint8_t* buffer, std::uint32_t size,
       return kNoError;
     }
     int error = ErrorNumber(got);
+    // Standard input closed: not there at all. Open for writing alone, it is
+    // there but cannot be read, which EBADF says too.
+    if (error == EBADF && handle == StandardHandle(StandardStream::kInput) &&
+        kernel::DescriptorFlags(Descriptor(handle)) < 0) {
+      return kIoInputNotAvailable;
+    }
     if (!ShouldRetry(Descriptor(handle), POLLIN, &error)) {
       return ErrorFromErrno(error);
     }
