@@ -45,6 +45,31 @@ TEST(WindowsTest, ReportsBothFailuresByteForByte) {
   }
 }
 
+// The report the zip's README shows, and the offset its text names, are the
+// 64-bit executable's, as mingw-w64's g++ 12 builds it; another compiler puts
+// the check elsewhere, and there any eight hexadecimal digits stand for it.
+TEST(WindowsTest, ReportsAsTheZipsReadmeShows) {
+  std::string readme = ReadFile(kSourceDir + "/packaging/README-windows.txt");
+  std::smatch shown;
+  ASSERT_TRUE(std::regex_search(
+      readme, shown,
+      std::regex("\n    (Exception EInOutError in module classify\\.exe at "
+                 "([0-9A-F]{8})\\.)\n    (Invalid numeric input\\.)\n")))
+      << "no report in the zip's README";
+  EXPECT_NE(readme.find("(here " + shown[2].str() + ", the 64-bit"),
+            std::string::npos)
+      << "the README's text names another offset than its report";
+  ChildResult result = RunExe(TargetNamed("win64"), "x 2 3\r\n\r\n");
+  std::string report = shown[1].str() + "\r\n" + shown[3].str() + "\r\n\r\n";
+  if (CLASSIFY_WIN64_OF_THE_README) {
+    EXPECT_EQ(result.err, report);
+  } else {
+    const std::regex offset(" at [0-9A-F]{8}\\.");
+    EXPECT_EQ(std::regex_replace(result.err, offset, " at OFFSET."),
+              std::regex_replace(report, offset, " at OFFSET."));
+  }
+}
+
 TEST(WindowsTest, FailingStreamsAreReportedWithTheirCode) {
   for (const Target& target : kTargets) {
     for (const StreamFailure& c : kStreamFailures) {
