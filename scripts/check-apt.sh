@@ -45,7 +45,7 @@ new_root() {
     "$root"/var/log/apt
   touch "$root/var/lib/dpkg/status"
   cp "$keyring" "$root/etc/apt/keyrings/classify-archive-keyring.gpg"
-  sed -n '/^Types: deb$/,/^Signed-By: /p' README.md |
+  sed -n '/^<!-- get it: the apt repository -->$/,/^```$/{/^[<`]/d;p}' README.md |
     sed "s|^URIs: .*|URIs: http://127.0.0.1:$port/|; s|^Signed-By: |Signed-By: $root|" \
       >"$root/etc/apt/sources.list.d/classify.sources"
   grep -q '^Signed-By: ' "$root/etc/apt/sources.list.d/classify.sources" ||

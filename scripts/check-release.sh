@@ -75,7 +75,7 @@ for target in "${here_targets[@]}"; do
   printf '1 2 3\n\n' | $run "$unpacked/classify" | cmp - <(printf '0pryamokutna\r\n')
   package=classify-$version-1.$rpm.rpm
   expected+=("$package")
-  [[ $(rpm -qp --qf '%{ARCH}' "$files/$package" 2>/dev/null) == "$rpm" ]]
+  [[ $(HOME=$rpm_home rpm -qp --qf '%{ARCH}' "$files/$package" 2>/dev/null) == "$rpm" ]]
   changed "$files/$package" env HOME="$rpm_home" rpmkeys --checksig {}
   mkdir "$root/$rpm.rpm"
   bsdtar -xf "$files/$package" -C "$root/$rpm.rpm"

@@ -138,7 +138,8 @@ step_bench() {
     target_fields "$target"
     [[ $counted == *"| $debian |"* ]] || documented=$(grep -vF "| $debian |" <<<"$documented")
   done
-  page_compiler=$(sed -n 's/.*programs that g++ \([0-9]*\) built.*/\1/p' bench/README.md)
+  page_compiler=$(sed -n 's/^<!-- bench: the table.s instructions and sizes are of g++ \([0-9]*\) -->$/\1/p' bench/README.md)
+  [[ -n $page_compiler ]] || { echo "bench/README.md names no compiler before its table" >&2; return 1; }
   if [[ $(g++ -dumpversion) == "$page_compiler" ]]; then
     columns=1-
   else
