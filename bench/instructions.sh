@@ -7,7 +7,7 @@
 # shell's: 40 variables. Prints a Markdown table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/targets.sh
+source scripts/lib/targets.sh
 bash scripts/ensure-packages.sh cmake g++ 'qemu-user-static|qemu-user' \
   "${linux_cross_packages[@]}"
 

@@ -6,7 +6,7 @@
 # speed swings; the absolute times are for orientation only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/targets.sh
+source scripts/lib/targets.sh
 bash scripts/ensure-packages.sh cmake g++ clang strace valgrind python3 binutils \
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 lld llvm 'wine64|' 'qemu-user-static|qemu-user'
 
@@ -96,7 +96,7 @@ echo
 # pays only for its own process: the x64 pair under wine64, the others under
 # the Wine in QEMU that the tests run them in (scripts/wine-kit.sh).
 wine_runs=${WINE_RUNS:-40}
-source scripts/clear-wine.sh
+source scripts/lib/clear-wine.sh
 export WINEDEBUG=-all
 windows_row() {  # name, qemu, triplet, compiler
   local name=$1 qemu=$2 triplet=$3 compiler=$4 strip=llvm-strip build=build/windows/$1

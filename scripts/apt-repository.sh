@@ -15,8 +15,8 @@
 # carries the time it was made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/release-stamp.sh
-source scripts/targets.sh
+source scripts/lib/release-stamp.sh
+source scripts/lib/targets.sh
 repository=$1
 shift
 

@@ -15,7 +15,7 @@
 # Republishing signs with CLASSIFY_OPENPGP_KEY, the key that signed it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/release-stamp.sh
+source scripts/lib/release-stamp.sh
 source scripts/lib/serve.sh
 repository=$1 keyring=$2
 : "${CLASSIFY_OPENPGP_KEY:?names the key that signed the repository, which signs it again}"

@@ -19,9 +19,9 @@
 #     the installed programs, and PATH is as it was before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/release-stamp.sh
-source scripts/targets.sh
-source scripts/clear-wine.sh
+source scripts/lib/release-stamp.sh
+source scripts/lib/targets.sh
+source scripts/lib/clear-wine.sh
 files=${1:?usage: check-msi.sh RELEASE-FILES}
 work=$(mktemp -d "$PWD/build/check-msi.XXXXXX")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

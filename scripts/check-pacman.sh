@@ -18,8 +18,8 @@
 # The newer build is signed, with its repository, by CLASSIFY_OPENPGP_KEY.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/release-stamp.sh
-source scripts/targets.sh
+source scripts/lib/release-stamp.sh
+source scripts/lib/targets.sh
 source scripts/lib/serve.sh
 repository=$1 key=$2
 : "${CLASSIFY_OPENPGP_KEY:?names the key that signed the repository, which signs it again}"

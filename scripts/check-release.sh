@@ -12,8 +12,8 @@
 # signatures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/release-stamp.sh
-source scripts/targets.sh
+source scripts/lib/release-stamp.sh
+source scripts/lib/targets.sh
 files=build/release-files
 keyring=$files/classify-archive-keyring.gpg
 (cd "$files" && sha256sum --check --quiet SHA256SUMS)

@@ -8,7 +8,7 @@
 # list itself.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/targets.sh
+source scripts/lib/targets.sh
 
 failed=0
 fail() {

@@ -2,7 +2,7 @@
 # Unpacks, in DIR, what builds and runs a Linux processor's tests where the
 # host's Debian has no cross g++ for it: the processor's C and C++ runtime
 # (headers, start files and libraries, for clang to build against) and the
-# QEMU that runs its programs, from the release scripts/kit-apt.sh names.
+# QEMU that runs its programs, from the release scripts/lib/kit-apt.sh names.
 # cmake/linux-cross.cmake makes it when it first needs it:
 #
 #   bash scripts/cross-kit.sh DEBIAN-ARCHITECTURE DIR
@@ -11,8 +11,8 @@
 # (under usr/TRIPLET), and DIR/qemu-NAME the emulator. Nothing is installed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-source "$here/scripts/kit-apt.sh"
-source "$here/scripts/targets.sh"
+source "$here/scripts/lib/kit-apt.sh"
+source "$here/scripts/lib/targets.sh"
 usage="usage: cross-kit.sh DEBIAN-ARCHITECTURE DIR"
 architecture=${1:?$usage}
 dir=$(mkdir -p "${2:?$usage}" && cd "$2" && pwd)

@@ -22,8 +22,8 @@
 # the same executable gives the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/release-stamp.sh
-source scripts/targets.sh
+source scripts/lib/release-stamp.sh
+source scripts/lib/targets.sh
 usage="usage: msi-package.sh PRESET PROGRAM.exe FOLDER [VERSION]"
 name=${1:?$usage}
 program=$(realpath "${2:?$usage}")

@@ -12,7 +12,7 @@
 # the archive lists its files in order: the same build gives the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/release-stamp.sh
+source scripts/lib/release-stamp.sh
 usage="usage: pacman-package.sh PRESET FOLDER"
 preset=${1:?$usage}
 folder=${2:?$usage}

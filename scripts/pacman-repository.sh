@@ -19,7 +19,7 @@
 # files but the signatures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/release-stamp.sh
+source scripts/lib/release-stamp.sh
 repository=$1
 shift
 

@@ -10,7 +10,7 @@
 #                                      test command's docs step)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/targets.sh
+source scripts/lib/targets.sh
 
 # Each processor's preset of one kind, a line each.
 processor_lines() {  # configure, build, test or package

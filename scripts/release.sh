@@ -63,8 +63,8 @@
 # scripts/check-release.sh checks them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/release-stamp.sh
-source scripts/targets.sh
+source scripts/lib/release-stamp.sh
+source scripts/lib/targets.sh
 
 stop() {
   echo "release.sh: $*" >&2

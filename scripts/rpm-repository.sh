@@ -14,7 +14,7 @@
 # The same packages give the same files but the signature.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/release-stamp.sh
+source scripts/lib/release-stamp.sh
 repository=$1
 shift
 

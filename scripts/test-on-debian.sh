@@ -12,7 +12,7 @@
 # outlives it; the root is removed at the end.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-source "$here/scripts/kit-apt.sh"
+source "$here/scripts/lib/kit-apt.sh"
 release=${1:?usage: test-on-debian.sh RELEASE}
 mirror=$debian_mirror
 root=$here/build/debian-$release

@@ -11,8 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Every file the builds stamp carries the commit's time.
-source scripts/release-stamp.sh
-source scripts/targets.sh
+source scripts/lib/release-stamp.sh
+source scripts/lib/targets.sh
 
 # What the tests need, as doc/development.md lists it: these, and the cross
 # g++ of every processor that does not run here as it is. Where releases

@@ -9,7 +9,7 @@
 # so that it can run beside the steps that build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/targets.sh
+source scripts/lib/targets.sh
 for preset in tidy tidy-syscall tidy-windows; do
   cmake --preset "$preset" >/dev/null
 done

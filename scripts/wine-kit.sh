@@ -16,11 +16,11 @@
 # Nothing is installed system-wide beyond QEMU and, for i386, the mingw zlib
 # and gcc (which builds the kit's trap number fix): Debian's Wine for another
 # architecture would pull in some 200 packages and replace amd64 ones, so its
-# packages are only unpacked here, from the release scripts/kit-apt.sh names.
+# packages are only unpacked here, from the release scripts/lib/kit-apt.sh names.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-source "$here/scripts/clear-wine.sh"
-source "$here/scripts/kit-apt.sh"
+source "$here/scripts/lib/clear-wine.sh"
+source "$here/scripts/lib/kit-apt.sh"
 usage="usage: wine-kit.sh i386|arm64|amd64 DIR"
 arch=${1:?$usage}
 dir=$(mkdir -p "${2:?$usage}" && cd "$2" && pwd)

@@ -6,7 +6,7 @@
 # run here as it is. Sourced by the scripts that build, ship and measure
 # them.
 # shellcheck disable=SC2034
-targets_list="$(dirname "${BASH_SOURCE[0]}")/../cmake/targets.txt"
+targets_list="$(dirname "${BASH_SOURCE[0]}")/../../cmake/targets.txt"
 linux_targets=() windows_targets=()
 while read -r system line; do
   case $system in
