@@ -26,10 +26,7 @@ source scripts/lib/serve.sh
 repository=$1 key=$2
 : "${CLASSIFY_OPENPGP_KEY:?names the key that signed the repository, which signs it again}"
 # The RPM of the processor that runs here as it is.
-for target in "${linux_targets[@]}"; do
-  target_fields "$target"
-  [[ $qemu == - ]] && break
-done
+target_fields "$(host_target)"
 arch=$rpm
 package=classify-$version-1.$arch.rpm
 

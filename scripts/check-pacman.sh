@@ -21,13 +21,11 @@ cd "$(dirname "$0")/.."
 source scripts/lib/release-stamp.sh
 source scripts/lib/targets.sh
 source scripts/lib/serve.sh
+source scripts/lib/openpgp.sh
 repository=$1 key=$2
 : "${CLASSIFY_OPENPGP_KEY:?names the key that signed the repository, which signs it again}"
 # The package of the processor that runs here as it is.
-for target in "${linux_targets[@]}"; do
-  target_fields "$target"
-  [[ $qemu == - ]] && break
-done
+target_fields "$(host_target)"
 arch=$pacman
 package=classify-$version-1-$arch.pkg.tar.zst
 
@@ -54,8 +52,8 @@ new_root() {
   local keyring=(--gpgdir "$root/etc/pacman.d/gnupg")
   pacman-key "${keyring[@]}" --init >"$work/keyring.log" 2>&1 &&
     pacman-key "${keyring[@]}" --add "$key" >>"$work/keyring.log" 2>&1 &&
-    pacman-key "${keyring[@]}" --lsign-key "$(gpg --batch --show-keys --with-colons "$key" |
-      awk -F: '$1 == "fpr" { print $10; exit }')" >>"$work/keyring.log" 2>&1 ||
+    pacman-key "${keyring[@]}" --lsign-key "$(first_fingerprint --show-keys "$key")" \
+      >>"$work/keyring.log" 2>&1 ||
     fail "pacman-key could not take the key: $(cat "$work/keyring.log")"
   {
     printf '[options]\nArchitecture = %s\nSigLevel = Required DatabaseOptional\n' "$arch"

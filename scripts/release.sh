@@ -65,6 +65,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/release-stamp.sh
 source scripts/lib/targets.sh
+source scripts/lib/openpgp.sh
 
 stop() {
   echo "release.sh: $*" >&2
@@ -183,7 +184,6 @@ if ((signed)); then
     >"$out/classify-archive-keyring.gpg"
   gpg --batch --armor --export --export-options export-minimal "$CLASSIFY_OPENPGP_KEY" \
     >"$out/classify-archive-keyring.asc"
-  echo "signed by the OpenPGP key $(gpg --batch --with-colons --fingerprint "$CLASSIFY_OPENPGP_KEY" |
-    awk -F: '$1 == "fpr" { print $10; exit }')"
+  echo "signed by the OpenPGP key $(first_fingerprint --fingerprint "$CLASSIFY_OPENPGP_KEY")"
 fi
 ls "$out"

@@ -13,6 +13,7 @@ cd "$(dirname "$0")/.."
 # Every file the builds stamp carries the commit's time.
 source scripts/lib/release-stamp.sh
 source scripts/lib/targets.sh
+source scripts/lib/openpgp.sh
 
 # What the tests need, as doc/development.md lists it: these, and the cross
 # g++ of every processor that does not run here as it is. Where releases
@@ -161,8 +162,7 @@ step_release_files() {
     trap 'gpgconf --kill gpg-agent' EXIT
     gpg --batch --quiet --passphrase '' --quick-gen-key \
       'classify test key <test@classify.invalid>' ed25519 sign 1d
-    CLASSIFY_OPENPGP_KEY=$(gpg --batch --with-colons --list-keys 2>/dev/null |
-      awk -F: '$1 == "fpr" { print $10; exit }')
+    CLASSIFY_OPENPGP_KEY=$(first_fingerprint --list-keys)
     openssl req -x509 -newkey rsa:3072 -nodes -days 1 -subj '/CN=classify test' \
       -addext extendedKeyUsage=codeSigning -keyout "$keys/authenticode.key" \
       -out "$keys/authenticode.pem" 2>/dev/null

@@ -56,6 +56,15 @@ linux_targets_here() {
   done
 }
 
+# The entry of the Linux processor that runs here as it is, this machine's.
+host_target() {
+  local target "${target_columns[@]}"
+  for target in "${linux_targets[@]}"; do
+    target_fields "$target"
+    [[ $qemu == - ]] && { echo "$target"; return; }
+  done
+}
+
 # The QEMU that runs a preset's programs here: the one its build found (a
 # cross kit's, where it has one), else the host's, which Debian 14 no longer
 # names -static.
