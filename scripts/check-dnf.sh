@@ -23,6 +23,7 @@ cd "$(dirname "$0")/.."
 source scripts/lib/release-stamp.sh
 source scripts/lib/targets.sh
 source scripts/lib/serve.sh
+source scripts/lib/openpgp.sh
 repository=$1 key=$2
 : "${CLASSIFY_OPENPGP_KEY:?names the key that signed the repository, which signs it again}"
 # The RPM of the processor that runs here as it is.
@@ -77,8 +78,7 @@ echo "dnf: install checked repomd.xml's signature and the package's, and brought
 cpack --config build/release/CPackConfig.cmake -G RPM -D CPACK_RPM_PACKAGE_RELEASE=2 \
   -B "$work/newer" >"$work/newer.log" 2>&1 || fail "cpack could not make the newer build: $(cat "$work/newer.log")"
 newer=$work/newer/classify-$version-2.$arch.rpm
-rpmsign --define "_gpg_name $CLASSIFY_OPENPGP_KEY" --define "__gpg $(command -v gpg)" \
-  --addsign "$newer" >/dev/null 2>&1 || fail "rpmsign could not sign $newer"
+sign_rpms "$newer" || fail "rpmsign could not sign $newer"
 others=()
 for rpm in "$repository"/packages/*.rpm; do
   [[ $rpm == */$package ]] || others+=("$rpm")

@@ -88,8 +88,7 @@ bsdtar -xf "$repository/$arch/$package" -C "$work/newer"
 sed -i "s/^pkgver = .*/pkgver = $version-2/" "$work/newer/.PKGINFO"
 newer=$work/classify-$version-2-$arch.pkg.tar.zst
 (cd "$work/newer" && bsdtar -cf - .MTREE .PKGINFO usr | zstd -q -c) >"$newer"
-gpg --batch --yes --quiet --local-user "$CLASSIFY_OPENPGP_KEY" --no-armor \
-  --detach-sign -o "$newer.sig" "$newer"
+detach_sign "$newer" "$newer.sig" --no-armor
 others=()
 for other in "$repository"/*/*.pkg.tar.zst; do
   [[ $other == */$package ]] || others+=("$other")

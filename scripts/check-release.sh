@@ -164,9 +164,10 @@ sed -i "0,/InstallerSha256: /s/InstallerSha256: .*/InstallerSha256: $(printf '%0
 # which were checked above: the OpenPGP ones are left out, the executables
 # in the zip and the RPMs compared with theirs removed, the MSIs by the
 # content their signatures vouch for, made again from the release's signed
-# executables, and SHA256SUMS without their lines. The repositories of RPMs and pacman packages hold
-# the signed packages' sums and signatures, so they are made again from the
-# release's own packages, and must be the same but for their signatures.
+# executables, and SHA256SUMS without their lines. The repositories of RPMs
+# and pacman packages hold the signed packages' sums and signatures, so they
+# are made again from the release's own packages, and must be the same but
+# for their signatures.
 # The source archive is the same commit's.
 again="$root/again/classify"
 mkdir -p "$again"
@@ -202,16 +203,16 @@ rebuilt=$(files_in "$again/$files" | grep -v "$made_from_files")
 # the release's own, they must be the same.
 mkdir "$root/manifests"
 ln -s "$PWD/$files"/{*.msi,*.zip} "$root/manifests/"
-python3 scripts/windows-manifests.py "$root/manifests" "$release_address" "$version" "$summary"
+python3 scripts/windows-manifests.py "$root/manifests" "$release_address" "$version" "$summary" \
+  "$publisher" "$licence"
 diff -r "$files/winget" "$root/manifests/winget" >/dev/null &&
   diff -r "$files/scoop" "$root/manifests/scoop" >/dev/null ||
   differs "the winget and Scoop manifests, made again from the same files"
 CLASSIFY_OPENPGP_KEY= bash scripts/rpm-repository.sh "$root/rpm" "$files"/*.rpm
 CLASSIFY_OPENPGP_KEY= bash scripts/pacman-repository.sh "$root/pacman" "$files"/*.pkg.tar.zst
 for repository in rpm pacman; do
-  diff <(files_in "$files/$repository" | grep -v -e '/repomd\.xml\.asc$' -e '/classify\.\(db\|files\)\.sig$') \
-    <(files_in "$root/$repository") &&
-    diff -r -x '*.asc' -x 'classify.db.sig' -x 'classify.files.sig' "$files/$repository" "$root/$repository" >/dev/null ||
+  diff -r -x repomd.xml.asc -x classify.db.sig -x classify.files.sig \
+    "$files/$repository" "$root/$repository" >/dev/null ||
     differs "$repository/, made again from the same packages"
 done
 # An MSI's content, as its Authenticode signature vouches for it: every

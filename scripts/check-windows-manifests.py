@@ -80,10 +80,10 @@ def sha256(path):
     return hashlib.sha256(path.read_bytes()).hexdigest()
 
 
-def msi_property(path, name):
+def msi_properties(path):
     table = subprocess.run(["msiinfo", "export", str(path), "Property"],
                            check=True, capture_output=True, text=True).stdout
-    return dict(line.split("\t", 1) for line in table.splitlines() if "\t" in line).get(name)
+    return dict(line.split("\t", 1) for line in table.splitlines() if "\t" in line)
 
 
 class Release:
@@ -193,10 +193,11 @@ def check_winget(release, address):
             for field, high in (("DisplayName", 256), ("Publisher", 256), ("DisplayVersion", 128),
                                 ("ProductCode", 255), ("UpgradeCode", 255)):
                 text(where, entry, field, low=1, high=high)
-            if path and (code != msi_property(path, "ProductCode") or
+            own = msi_properties(path) if path else {}
+            if path and (code != own.get("ProductCode") or
                          entry.get("ProductCode") != code or
-                         entry.get("UpgradeCode") != msi_property(path, "UpgradeCode") or
-                         entry.get("DisplayVersion") != msi_property(path, "ProductVersion")):
+                         entry.get("UpgradeCode") != own.get("UpgradeCode") or
+                         entry.get("DisplayVersion") != own.get("ProductVersion")):
                 fault(f"{where}: the codes or the version are not {path.name}'s")
         elif kind == "zip":
             only(where, installer, {"Architecture", "InstallerType", "NestedInstallerType",

@@ -58,13 +58,14 @@ touch -d "@$SOURCE_DATE_EPOCH" "$stage"/*
 # depends on when it runs.
 at_commit=(env TZ=UTC NO_FAKE_STAT=1 faketime "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')")
 package=$stage/classify.msi
-# wixl takes the files by names relative to where it runs.
+# wixl takes the files by names relative to where it runs: the stage's.
 wxs=$PWD/packaging/classify.wxs
 (cd "$stage" && "${at_commit[@]}" wixl -a "$wixl_arch" -o "$package" \
   -D Version="$version" -D About="$about" -D Summary="$summary" -D Homepage="$homepage" \
+  -D Publisher="$publisher" -D Licence="$licence" \
   -D UpgradeCode="$(code "upgrade $name")" -D ProductCode="$(code "product $name $version")" \
   -D ComponentCode="$(code "component $name")" -D ProgramFiles="$program_files" \
-  -D Win64="$win64" -D Program=classify.exe -D Licence=LICENSE.txt "$wxs")
+  -D Win64="$win64" "$wxs")
 # The folder at the end of the system PATH ("=-*": set on install, taken
 # away on removal, the machine's), with the standard actions that write it.
 {
@@ -76,7 +77,7 @@ wxs=$PWD/packaging/classify.wxs
 sequence() { echo "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('$1', $2)"; }
 "${at_commit[@]}" msibuild "$package" -i "$stage/Environment.idt" \
   -q "$(sequence RemoveEnvironmentStrings 3300)" -q "$(sequence WriteEnvironmentStrings 5200)" \
-  -s classify "classify developers" "$msi;1033" "{$(code "package $name $version $commit")}"
+  -s classify "$publisher" "$msi;1033" "{$(code "package $name $version $commit")}"
 mkdir -p "$folder"
 cp "$package" "$folder/classify-$version-$name.msi"
 echo "$folder/classify-$version-$name.msi"

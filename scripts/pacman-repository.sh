@@ -20,6 +20,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/release-stamp.sh
+source scripts/lib/openpgp.sh
 repository=$1
 shift
 
@@ -45,8 +46,7 @@ for folder in "$repository"/*/; do
       bsdtar -cf - "${owner[@]}" -n -T - | gzip -9n) >"$folder/classify.$database"
     rm -rf "$unpacked"
     if [[ -n ${CLASSIFY_OPENPGP_KEY-} ]]; then
-      gpg --batch --yes --quiet --local-user "$CLASSIFY_OPENPGP_KEY" --no-armor \
-        --detach-sign -o "$folder/classify.$database.sig" "$folder/classify.$database"
+      detach_sign "$folder/classify.$database" "$folder/classify.$database.sig" --no-armor
     fi
   done
 done

@@ -150,7 +150,8 @@ for target in "${here_targets[@]}"; do
   build "$preset" --target classify
   cpack --preset "deb$suffix" >/dev/null
   cp "build/$preset/classify_${version}_$debian.deb" "$out/"
-  # cpack's RPM generator tells on standard error which spec it wrote.
+  # cpack's RPM generator tells on standard error which build file it wrote
+  # for rpmbuild.
   cpack --preset "rpm$suffix" >"$stage/cpack.log" 2>&1 ||
     { cat "$stage/cpack.log" >&2; stop "cpack could not make the RPM of $preset"; }
   cp "build/$preset/classify-$version-1.$rpm.rpm" "$out/"
@@ -163,23 +164,20 @@ git archive --format=tar --prefix="classify-$version/" HEAD | gzip -9n >"$out/cl
 # The RPMs signed inside, as rpm and dnf check them; the pacman packages
 # beside, as pacman does.
 if ((signed)); then
-  rpmsign --define "_gpg_name $CLASSIFY_OPENPGP_KEY" --define "__gpg $(command -v gpg)" \
-    --addsign "$out"/*.rpm >/dev/null 2>&1 ||
-    stop "rpmsign could not sign the RPMs with $CLASSIFY_OPENPGP_KEY"
+  sign_rpms "$out"/*.rpm || stop "rpmsign could not sign the RPMs with $CLASSIFY_OPENPGP_KEY"
   for package in "$out"/*.pkg.tar.zst; do
-    gpg --batch --yes --quiet --local-user "$CLASSIFY_OPENPGP_KEY" --no-armor \
-      --detach-sign -o "$package.sig" "$package"
+    detach_sign "$package" "$package.sig" --no-armor
   done
 fi
 
 (cd "$out" && sha256sum -- *.deb *.rpm *.pkg.tar.zst *.tar.gz *.zip *.msi >SHA256SUMS)
-python3 scripts/windows-manifests.py "$out" "$release_address" "$version" "$summary"
+python3 scripts/windows-manifests.py "$out" "$release_address" "$version" "$summary" \
+  "$publisher" "$licence"
 bash scripts/apt-repository.sh "$out/apt" "$out"/*.deb
 bash scripts/rpm-repository.sh "$out/rpm" "$out"/*.rpm
 bash scripts/pacman-repository.sh "$out/pacman" "$out"/*.pkg.tar.zst
 if ((signed)); then
-  gpg --batch --yes --quiet --local-user "$CLASSIFY_OPENPGP_KEY" --digest-algo SHA512 \
-    --armor --detach-sign -o "$out/SHA256SUMS.asc" "$out/SHA256SUMS"
+  detach_sign "$out/SHA256SUMS" "$out/SHA256SUMS.asc" --digest-algo SHA512 --armor
   gpg --batch --export --export-options export-minimal "$CLASSIFY_OPENPGP_KEY" \
     >"$out/classify-archive-keyring.gpg"
   gpg --batch --armor --export --export-options export-minimal "$CLASSIFY_OPENPGP_KEY" \

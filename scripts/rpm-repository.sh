@@ -15,6 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/release-stamp.sh
+source scripts/lib/openpgp.sh
 repository=$1
 shift
 
@@ -26,6 +27,6 @@ touch -d "@$SOURCE_DATE_EPOCH" "$repository"/packages/*.rpm
 createrepo_c --quiet --no-database --revision "$SOURCE_DATE_EPOCH" \
   --set-timestamp-to-revision "$repository"
 if [[ -n ${CLASSIFY_OPENPGP_KEY-} ]]; then
-  gpg --batch --yes --quiet --local-user "$CLASSIFY_OPENPGP_KEY" --digest-algo SHA512 \
-    --armor --detach-sign -o "$repository/repodata/repomd.xml.asc" "$repository/repodata/repomd.xml"
+  detach_sign "$repository/repodata/repomd.xml" "$repository/repodata/repomd.xml.asc" \
+    --digest-algo SHA512 --armor
 fi

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes the winget and Scoop manifests of a release, from its files.
 
-    python3 scripts/windows-manifests.py RELEASE-FILES ADDRESS VERSION SUMMARY
+    python3 scripts/windows-manifests.py RELEASE-FILES ADDRESS VERSION SUMMARY PUBLISHER LICENCE
 
 ADDRESS is where the release files are published (ending in /), SUMMARY
-the program's one-line description. Into
+the program's one-line description, PUBLISHER and LICENCE (its SPDX name)
+as the packages give them. Into
 RELEASE-FILES it writes:
 
     winget/classify.classify.yaml               the version manifest
@@ -29,7 +30,6 @@ import sys
 # (scripts/check-windows-manifests.py holds its rules).
 WINGET_SCHEMA = "1.28.0"
 IDENTIFIER = "classify.classify"
-PUBLISHER = "classify developers"
 # Windows 10 is the oldest Windows that winget runs on.
 MINIMUM_OS = "10.0.0.0"
 
@@ -42,14 +42,10 @@ def sha256(path):
     return hashlib.sha256(path.read_bytes()).hexdigest().upper()
 
 
-def msi_property(path, name):
+def msi_properties(path):
     table = subprocess.run(["msiinfo", "export", str(path), "Property"],
                            check=True, capture_output=True, text=True).stdout
-    for line in table.splitlines():
-        key, _, value = line.partition("\t")
-        if key == name:
-            return value
-    raise SystemExit(f"windows-manifests.py: {path} has no {name}")
+    return dict(line.split("\t", 1) for line in table.splitlines() if "\t" in line)
 
 
 def yaml_value(value):
@@ -88,9 +84,9 @@ def write_yaml(path, manifest_type, fields):
 
 
 def main():
-    if len(sys.argv) != 5:
-        raise SystemExit("usage: windows-manifests.py RELEASE-FILES ADDRESS VERSION SUMMARY")
-    files, address, version, summary = pathlib.Path(sys.argv[1]), *sys.argv[2:]
+    if len(sys.argv) != 7:
+        raise SystemExit("usage: windows-manifests.py RELEASE-FILES ADDRESS VERSION SUMMARY PUBLISHER LICENCE")
+    files, address, version, summary, publisher, licence = pathlib.Path(sys.argv[1]), *sys.argv[2:]
     zip_name = f"classify-{version}-windows.zip"
     zip_path = files / zip_name
     installers = []
@@ -103,19 +99,20 @@ def main():
         }
         msi = files / f"classify-{version}-{folder}.msi"
         if msi.exists():
+            codes = msi_properties(msi)
             installers.append({
                 "Architecture": winget_name,
                 "InstallerType": "msi",
                 "Scope": "machine",
                 "InstallerUrl": address + msi.name,
                 "InstallerSha256": sha256(msi),
-                "ProductCode": msi_property(msi, "ProductCode"),
+                "ProductCode": codes["ProductCode"],
                 "AppsAndFeaturesEntries": [{
                     "DisplayName": "classify",
-                    "Publisher": PUBLISHER,
+                    "Publisher": publisher,
                     "DisplayVersion": version,
-                    "ProductCode": msi_property(msi, "ProductCode"),
-                    "UpgradeCode": msi_property(msi, "UpgradeCode"),
+                    "ProductCode": codes["ProductCode"],
+                    "UpgradeCode": codes["UpgradeCode"],
                 }],
             })
         else:
@@ -142,9 +139,9 @@ def main():
         "Commands": ["classify"], "Installers": installers,
         "ManifestType": "installer", "ManifestVersion": WINGET_SCHEMA})
     write_yaml(winget / f"{IDENTIFIER}.locale.en-US.yaml", "defaultLocale", {
-        **common, "PackageLocale": "en-US", "Publisher": PUBLISHER,
+        **common, "PackageLocale": "en-US", "Publisher": publisher,
         "PublisherUrl": address, "PackageName": "classify", "PackageUrl": address,
-        "License": "MIT",
+        "License": licence,
         "ShortDescription": summary, "Moniker": "classify",
         "ManifestType": "defaultLocale", "ManifestVersion": WINGET_SCHEMA})
 
@@ -152,7 +149,7 @@ def main():
     scoop.mkdir(exist_ok=True)
     (scoop / "classify.json").write_text(json.dumps({
         "version": version, "description": summary, "homepage": address,
-        "license": "MIT", "architecture": scoop_architectures,
+        "license": licence, "architecture": scoop_architectures,
         "bin": "classify.exe"}, indent=4) + "\n", encoding="utf-8")
 
 

@@ -6,8 +6,12 @@ export SOURCE_DATE_EPOCH
 # The project's version, written once, in VERSION.
 version=$(<"$(dirname "${BASH_SOURCE[0]}")/../../VERSION")
 # What the build says of the program, read where CMake has it: its one-line
-# description and the project's address, where the release files are
-# published unless CLASSIFY_RELEASE_ADDRESS names another.
-summary=$(sed -n 's/^set(CLASSIFY_SUMMARY "\(.*\)")$/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../../CMakeLists.txt")
-homepage=$(sed -n 's/^ *HOMEPAGE_URL "\(.*\)")$/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../../CMakeLists.txt")
+# description, its publisher and licence, and the project's address, where
+# the release files are published unless CLASSIFY_RELEASE_ADDRESS names
+# another.
+stamp_top=$(dirname "${BASH_SOURCE[0]}")/../..
+summary=$(sed -n 's/^set(CLASSIFY_SUMMARY "\(.*\)")$/\1/p' "$stamp_top/CMakeLists.txt")
+homepage=$(sed -n 's/^ *HOMEPAGE_URL "\(.*\)")$/\1/p' "$stamp_top/CMakeLists.txt")
+publisher=$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' "$stamp_top/cmake/package_description.cmake")
+licence=$(sed -n 's/^set(CLASSIFY_LICENSE \(.*\))$/\1/p' "$stamp_top/cmake/package_description.cmake")
 release_address=${CLASSIFY_RELEASE_ADDRESS:-$homepage}
