@@ -2,9 +2,9 @@
 # Counts what a normal run costs on every Linux processor the program is
 # built for: the instructions it executes and the system calls it makes,
 # each under QEMU's user mode, beside the least program for the same job
-# (bench/floor_linux.cc), started and linked the same way. Counts, unlike
-# times, are the same on every run and under emulation. The environment is a
-# shell's: 40 variables. Prints a Markdown table.
+# (bench/least_program_linux.cc), started and linked the same way. Counts,
+# unlike times, are the same on every run and under emulation. The
+# environment is a shell's: 40 variables. Prints a Markdown table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/targets.sh
@@ -48,16 +48,16 @@ for target in "${here_targets[@]}"; do
   # This machine's own program is counted in QEMU too.
   [[ $qemu == - ]] && qemu=x86_64
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" --target classify floor >/dev/null
+  cmake --build --preset "$preset" --target classify least_program >/dev/null
   qemu=$(qemu_program "$preset" "$qemu")
   program=build/$preset/classify
-  floor=build/$preset/floor
+  least_program=build/$preset/least_program
   run "$qemu" "$program"
   cmp -s "$out/output" <(printf '2Kvadratna\r\n') ||
     { echo "$preset: the program's answer is wrong" >&2; exit 1; }
   "$(strip_program "$preset")" -o "$out/stripped" "$program"
   echo "| $debian | $(instructions "$qemu" "$program") |" \
-    "$(instructions "$qemu" "$floor") |" \
-    "$(system_calls "$qemu" "$program") | $(system_calls "$qemu" "$floor") |" \
+    "$(instructions "$qemu" "$least_program") |" \
+    "$(system_calls "$qemu" "$program") | $(system_calls "$qemu" "$least_program") |" \
     "$(stat -c %s "$out/stripped") B |"
 done

@@ -89,46 +89,39 @@ for entry in "${programs[@]}"; do
 done
 
 echo
-# Windows start-up: each executable that ships (cmake/targets.txt's, stripped
-# as the zip has it) against the least console program
-# (bench/floor_windows.cc, linked the same way and stripped too), both under
-# Wine with a prefix and a server that stay up between runs, so that a run
-# pays only for its own process: the x64 pair under wine64, the others under
-# the Wine in QEMU that the tests run them in (scripts/wine-kit.sh).
+# Windows start-up: each executable that ships (cmake/targets.txt's, the
+# stripped copy its build makes for the zip) against the least console
+# program (bench/least_program_windows.cc, linked the same way and stripped
+# too), both under Wine with a prefix and a server that stay up between
+# runs, so that a run pays only for its own process: the x64 pair under
+# wine64, the others under the Wine in QEMU that the tests run them in
+# (scripts/wine-kit.sh).
 wine_runs=${WINE_RUNS:-40}
-source scripts/lib/clear-wine.sh
+source scripts/lib/wine.sh
 export WINEDEBUG=-all
-windows_row() {  # name, qemu, triplet, compiler
-  local name=$1 qemu=$2 triplet=$3 compiler=$4 strip=llvm-strip build=build/windows/$1
-  local run prefix server under kit
-  [[ $compiler == clang ]] || strip=$triplet-strip
-  cmake --build "$build" --target floor >/dev/null
-  mkdir -p "$out/windows/$name"
-  "$strip" -o "$out/windows/$name/floor.exe" "$build/floor.exe"
-  "$strip" -o "$out/windows/$name/classify.exe" "$build/classify.exe"
+windows_row() {  # name, qemu
+  local name=$1 qemu=$2 stripped=build/windows/$1/stripped
+  local run prefix server under kit wine wineserver
+  cmake --build "build/windows/$name" --target least_program >/dev/null
   case $qemu in
-    -) run=/usr/lib/wine/wine64 prefix=$PWD/$out/wine64 server="/usr/lib/wine/wineserver64"
-       under="\`wine64\`"
-       if [[ ! -x $run ]]; then  # where the host's Debian has no Wine
-         bash scripts/wine64.sh build/windows/wine64 >/dev/null
-         run=build/windows/wine64/wine64 server=build/windows/wine64/wineserver64
-       fi ;;
-    *) kit=build/windows/wine32 under="the 32-bit Wine in QEMU"
-       [[ $qemu == aarch64 ]] && kit=build/windows/wine-arm64 under="the ARM Wine in QEMU"
-       bash "scripts/$(basename "$kit").sh" "$kit" >/dev/null
+    -) x64_wine
+       run=$wine prefix=$PWD/$out/wine64 server=$wineserver under="\`wine64\`" ;;
+    *) kit=$(wine_kit "$name")
+       under="the 32-bit Wine in QEMU"
+       [[ $qemu == aarch64 ]] && under="the ARM Wine in QEMU"
        run=$kit/run prefix=$PWD/$kit/prefix server=$kit/server ;;
   esac
   # The first run makes the prefix; the harness warms both up again. Its
   # server is waited out, so that one that stays up can start.
-  printf '3 5 2\r\n\r\n' | WINEPREFIX=$prefix $run "$out/windows/$name/floor.exe" >/dev/null 2>&1
+  printf '3 5 2\r\n\r\n' | WINEPREFIX=$prefix $run "$stripped/least_program.exe" >/dev/null 2>&1
   WINEPREFIX=$prefix $server -w
   WINEPREFIX=$prefix $server -p
   ratio=$(WINEPREFIX=$prefix "$out/harness" --times-only "$wine_runs" "$out/input" \
-    "floor=${run// /,},$out/windows/$name/floor.exe" \
-    "classify=${run// /,},$out/windows/$name/classify.exe" |
+    "least_program=${run// /,},$stripped/least_program.exe" \
+    "classify=${run// /,},$stripped/classify.exe" |
     awk '$1 == "classify" { print $4 }')
   WINEPREFIX=$prefix $server -k
-  echo "| $name, under $under | $ratio | $(stat -c %s "$out/windows/$name/classify.exe") |"
+  echo "| $name, under $under | $ratio | $(stat -c %s "$stripped/classify.exe") |"
 }
 echo "Windows start-up, classify.exe against the least console program, median of $wine_runs pairwise ratios:"
 echo
@@ -136,7 +129,7 @@ echo "| executable | ratio to the least program | size (stripped) |"
 echo "|---|---|---|"
 for target in "${windows_targets[@]}"; do
   target_fields "$target"
-  windows_row "$preset" "$qemu" "$triplet" "$compiler"
+  windows_row "$preset" "$qemu"
 done
 echo
 

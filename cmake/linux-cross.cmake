@@ -12,9 +12,7 @@ find_program(target_gxx ${target_triplet}-g++)
 if(target_gxx OR target_compiler STREQUAL "g++")
   set(CMAKE_CXX_COMPILER ${target_triplet}-g++)
   set(target_root /usr/${target_triplet})
-  # Debian 14's QEMU no longer names its programs -static: they all are.
-  find_program(target_emulator NAMES qemu-${target_qemu}-static
-    qemu-${target_qemu})
+  classify_find_qemu(target_emulator ${target_qemu})
   if(NOT target_emulator)
     set(target_emulator /usr/bin/qemu-${target_qemu}-static)
   endif()

@@ -59,3 +59,10 @@ function(classify_target_field system field out)
   endforeach()
   set(${out} "${values}" PARENT_SCOPE)
 endfunction()
+
+# Finds the host's QEMU for a processor, by QEMU's name for it, into the
+# cache variable <variable>. Debian 12 and 13 name its static programs
+# -static; Debian 14's are all static, and have no such names.
+macro(classify_find_qemu variable processor)
+  find_program(${variable} NAMES qemu-${processor}-static qemu-${processor})
+endmacro()

@@ -5,16 +5,13 @@ include(ExternalProject)
 include(cmake/targets.cmake)
 
 # Each executable of targets.txt, by its name: the folder it is built in
-# (and has in the zip), its toolchain, by its compiler, and the tool that
-# strips it for the zip.
+# (and has in the zip), and its toolchain, by its compiler.
 classify_target_field(windows preset CLASSIFY_WINDOWS_TARGETS)
 foreach(name IN LISTS CLASSIFY_WINDOWS_TARGETS)
   classify_target(windows preset ${name} target)
   if(target_compiler STREQUAL "clang")
-    set(CLASSIFY_STRIP_${name} llvm-strip)
-    set(toolchain clang-w64-mingw32)
+    set(toolchain windows-arm64)
   else()
-    set(CLASSIFY_STRIP_${name} ${target_triplet}-strip)
     set(toolchain mingw-w64)
   endif()
   # CMake keeps a build's first toolchain: a folder configured with another
@@ -38,20 +35,19 @@ foreach(name IN LISTS CLASSIFY_WINDOWS_TARGETS)
     INSTALL_COMMAND "")
 endforeach()
 
-# The Wines in QEMU that run the 32-bit x86 and the ARM executables; made by
-# scripts/wine32.sh and scripts/wine-arm64.sh, which need root for their
-# packages.
-set(CLASSIFY_WINE32 ${CMAKE_BINARY_DIR}/wine32/run CACHE FILEPATH
-  "The runner scripts/wine32.sh made")
-set(CLASSIFY_WINE_ARM64 ${CMAKE_BINARY_DIR}/wine-arm64/run CACHE FILEPATH
-  "The runner scripts/wine-arm64.sh made")
+# The folders of the Wine kits that run the executables, by name, which
+# scripts/wine-kit.sh makes (it needs root for its packages): for win32 and
+# winarm64 the Wines in QEMU, for win64 the x64 Wine where the host has none.
+foreach(name IN LISTS CLASSIFY_WINDOWS_TARGETS)
+  set(CLASSIFY_WINE_KIT_${name} ${CMAKE_BINARY_DIR}/wine-${name})
+endforeach()
 
 enable_testing()
 add_subdirectory(tests)
 
-# The zip: one top folder with stripped copies of the executables (the built
-# ones keep their symbols for the tests), the licence, a README for Windows
-# users in their line ends, and the translated messages file.
+# The zip: one top folder with the stripped copies of the executables that
+# their builds make, the licence, a README for Windows users in their line
+# ends, and the translated messages file.
 set(top classify-${PROJECT_VERSION})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   packaging/README-windows.txt)
@@ -60,11 +56,8 @@ string(CONFIGURE "${readme}" readme @ONLY)
 string(REPLACE "\n" "\r\n" readme "${readme}")
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/README.txt "${readme}")
 foreach(name IN LISTS CLASSIFY_WINDOWS_TARGETS)
-  install(CODE "file(MAKE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}/${top}/${name}\")
-    execute_process(COMMAND ${CLASSIFY_STRIP_${name}} -o
-      \"\${CMAKE_INSTALL_PREFIX}/${top}/${name}/classify.exe\"
-      \"${CMAKE_BINARY_DIR}/${name}/classify.exe\"
-      COMMAND_ERROR_IS_FATAL ANY)")
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/${name}/stripped/classify.exe
+    DESTINATION ${top}/${name})
 endforeach()
 install(CODE "include(${PROJECT_SOURCE_DIR}/cmake/authenticode.cmake)")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt LICENSE DESTINATION ${top})

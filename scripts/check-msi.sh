@@ -21,15 +21,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/release-stamp.sh
 source scripts/lib/targets.sh
-source scripts/lib/clear-wine.sh
+source scripts/lib/wine.sh
 files=${1:?usage: check-msi.sh RELEASE-FILES}
 work=$(mktemp -d "$PWD/build/check-msi.XXXXXX")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver64
-if [[ ! -x $wine ]]; then
-  bash scripts/wine64.sh build/windows/wine64
-  wine=$PWD/build/windows/wine64/wine64 wineserver=$PWD/build/windows/wine64/wineserver64
-fi
+x64_wine
 trap '[[ -z ${WINEPREFIX-} ]] || "$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() {
   echo "check-msi.sh: $*" >&2
@@ -103,8 +99,8 @@ for target in "${windows_targets[@]}"; do
     found=$(run cmd /c 'cd /d C:\ && for %i in (classify.exe) do @echo %~$PATH:i')
     [[ $found == "${folder}classify.exe" ]] || fail "cmd.exe does not find classify by PATH: $found"
     echo "msi ($preset): cmd.exe finds classify by PATH: $found"
-    [[ -x build/windows/wine32/run ]] || bash scripts/wine32.sh build/windows/wine32
-    answer=$(build/windows/wine32/run "$installed_folder/classify.exe" <"$work/input" | od -An -c | tr -s ' ')
+    kit=$(wine_kit win32)
+    answer=$("$kit/run" "$installed_folder/classify.exe" <"$work/input" | od -An -c | tr -s ' ')
     [[ $answer == ' 2 K v a d r a t n a \r \n' ]] ||
       fail "the installed program did not answer in the 32-bit Wine: $answer"
     echo "msi ($preset): that classify.exe, run in the 32-bit Wine, answers 2Kvadratna"

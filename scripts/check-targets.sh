@@ -37,7 +37,7 @@ for target in "${linux_targets[@]}"; do
   [[ $qemu == - ]] && continue
   presets+=("$preset")
   row=$(grep -F "Debian's \`g++-$triplet\` (\`$preset\`)" doc/development.md || true)
-  emulator="qemu-$qemu-static"
+  emulator="qemu-$qemu"
   [[ $cpu == - ]] || emulator+=" -cpu $cpu"
   [[ $row == *"\`$emulator\`"* ]] ||
     fail "doc/development.md's table of platforms has no row for $preset in $emulator"

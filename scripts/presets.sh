@@ -134,7 +134,7 @@ EOF
       "name": "windows-clang",
       "hidden": true,
       "inherits": "base",
-      "toolchainFile": "${sourceDir}/cmake/clang-w64-mingw32.cmake",
+      "toolchainFile": "${sourceDir}/cmake/windows-arm64.cmake",
       "cacheVariables": { "CLASSIFY_ARCHITECTURE": "${presetName}" }
     },
 EOF

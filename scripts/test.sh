@@ -32,7 +32,7 @@ packages=(cmake g++ clang clang-format clang-tidy libgtest-dev libclang-rt-dev
 # named as its preset.
 steps=(docs format release clang sanitize)
 declare -A step_about=(
-  [docs]="the manual page (both formatters find nothing to say), the Markdown files' relative links, the guide's list of packages, what names the processors outside their list, the presets as scripts/presets.sh writes them"
+  [docs]="the manual page (both formatters find nothing to say), the Markdown files' relative links, the guide's lists of packages, processor files and helpers, what names the processors outside their list, the presets as scripts/presets.sh writes them"
   [format]="clang-format over every source"
   [release]="the release build (g++, without a C library) and its tests, valgrind's and gdb's included"
   [clang]="clang++, over the C library, dynamically linked, and its tests"
@@ -40,7 +40,7 @@ declare -A step_about=(
   [bench]="every processor's counts of instructions, system calls and bytes against bench/README.md's table"
   [windows]="the three Windows executables, and their tests under Wine (the 32-bit and ARM ones in QEMU)"
   [release-files]="the release files: made and signed with throwaway keys, each signature checked, each package unpacked, run and linted, the apt, dnf and zypper, and pacman repositories used by those clients, the MSIs installed by Wine's msiexec, the winget and Scoop manifests checked against their schemas, and all made again"
-  [plain]="a first build: plain configure without GoogleTest, then install"
+  [plain]="a first build: plain configure without GoogleTest, then install (the files doc/releasing.md lists)"
   [fuzz]="the reader and the messages file, fuzzed for 30 s each"
   [tidy]="clang-tidy over every source, as each configuration it is built in"
 )
@@ -71,6 +71,7 @@ step_docs() {
   [[ -z $manual_lint ]] || { echo "$manual_lint" >&2; return 1; }
   bash scripts/check-links.sh
   bash scripts/check-targets.sh
+  bash scripts/check-guide.sh
   bash scripts/presets.sh --check
   # The guide's list of packages is this script's.
   diff <(printf '%s\n' "${packages[@]}") <(sed -n \
@@ -112,15 +113,14 @@ wait_for() {
 # while the executables build.
 step_windows() {
   local kits=()
-  bash scripts/wine32.sh build/windows/wine32 &
-  kits+=($!)
-  # The x64 Wine of a kit too, where the host's Debian has none.
-  if [[ ! -x /usr/lib/wine/wine64 ]]; then
-    bash scripts/wine64.sh build/windows/wine64 &
+  local target "${target_columns[@]}"
+  for target in "${windows_targets[@]}"; do
+    target_fields "$target"
+    # The x64 Wine of a kit too, where the host's Debian has none.
+    [[ $qemu == - && -x /usr/lib/wine/wine64 ]] && continue
+    bash scripts/wine-kit.sh "$preset" "build/windows/wine-$preset" &
     kits+=($!)
-  fi
-  bash scripts/wine-arm64.sh build/windows/wine-arm64 &
-  kits+=($!)
+  done
   cmake --preset windows -DCLASSIFY_TESTS=ON >/dev/null
   cmake --build --preset windows -j "$(nproc)"
   wait_for "${kits[@]}"
@@ -181,7 +181,9 @@ step_plain() {
   cmake -S . -B build/plain -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
   cmake --build build/plain --target classify -j "$(nproc)" >/dev/null
   cmake --install build/plain --prefix "$root/plain" >/dev/null
-  test -f "$root/plain/share/man/man1/classify.1.gz"
+  # What it installs is what doc/releasing.md says it installs.
+  diff <(cd "$root/plain" && find . -type f | sed 's|^\./||' | sort) <(sed -n \
+    '/^<!-- what cmake --install installs -->$/,/^```$/{/^[<`]/d;p}' doc/releasing.md)
   printf '1 2 3\n\n' | "$root/plain/bin/classify" | cmp - <(printf '0pryamokutna\r\n')
   rm -rf "$root"
 }

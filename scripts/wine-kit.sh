@@ -1,32 +1,33 @@
 #!/usr/bin/env bash
-# Sets up, in DIR, a private Wine for a processor this machine cannot run,
-# under QEMU's user-mode emulation, so that the tests can run the Windows
-# executable built for it. scripts/wine32.sh (32-bit x86) and
-# scripts/wine-arm64.sh (64-bit ARM) name the two kits:
+# Sets up, in DIR, the Wine that the tests run a Windows executable in, by
+# the executable's name in cmake/targets.txt. For win32 and winarm64, a
+# private Wine for a processor this machine cannot run, under QEMU's
+# user-mode emulation:
 #
-#   bash scripts/wine-kit.sh i386|arm64 DIR
+#   bash scripts/wine-kit.sh win32|winarm64 DIR
 #   then   DIR/run PROGRAM.exe [ARGUMENT...]   and   DIR/server -p|-k|-w
 #
-# And the x64 Wine, where the host's Debian has none (Debian 14): run here
-# as it is, as the host's own would be, by scripts/wine64.sh:
+# For win64, where the host's Debian has no x64 Wine (Debian 14), one that
+# runs here as it is, as the host's own would be:
 #
-#   bash scripts/wine-kit.sh amd64 DIR
+#   bash scripts/wine-kit.sh win64 DIR
 #   then   DIR/wine64 PROGRAM.exe [ARGUMENT...]   and   DIR/wineserver64
 #
-# Nothing is installed system-wide beyond QEMU and, for i386, the mingw zlib
+# Nothing is installed system-wide beyond QEMU and, for win32, the mingw zlib
 # and gcc (which builds the kit's trap number fix): Debian's Wine for another
 # architecture would pull in some 200 packages and replace amd64 ones, so its
 # packages are only unpacked here, from the release scripts/lib/kit-apt.sh names.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-source "$here/scripts/lib/clear-wine.sh"
+source "$here/scripts/lib/wine.sh"
 source "$here/scripts/lib/kit-apt.sh"
-usage="usage: wine-kit.sh i386|arm64|amd64 DIR"
-arch=${1:?$usage}
+source "$here/scripts/lib/targets.sh"
+usage="usage: wine-kit.sh win32|winarm64|win64 DIR"
+target=${1:?$usage}
 dir=$(mkdir -p "${2:?$usage}" && cd "$2" && pwd)
 root=$dir/root
 fail() {
-  echo "wine-kit.sh ($arch): $*" >&2
+  echo "wine-kit.sh ($target): $*" >&2
   exit 1
 }
 
@@ -35,8 +36,9 @@ fail() {
 # What each kit is made of: its emulator, Wine's loader, the packages, and
 # what else the host needs to make it. The 32-bit Wine talks to a server of
 # its own release, the 64-bit x86 one, which runs here as it is.
-case $arch in
-  i386)
+case $target in
+  win32)
+    arch=i386
     qemu=i386
     loader=wine
     libraries=$root/usr/lib/i386-linux-gnu
@@ -45,7 +47,8 @@ case $arch in
       libbrotli1:i386 wine64:amd64)
     host_packages=(libz-mingw-w64 gcc)
     ;;
-  arm64)
+  winarm64)
+    arch=arm64
     qemu=aarch64
     loader=wine64
     libraries=$root/usr/lib/aarch64-linux-gnu
@@ -54,7 +57,8 @@ case $arch in
     packages=("${packages[@]/%/:arm64}")
     host_packages=()
     ;;
-  amd64)
+  win64)
+    arch=amd64
     qemu=
     loader=wine64
     libraries=$root/usr/lib/x86_64-linux-gnu
@@ -75,9 +79,7 @@ esac
 if [[ -n $qemu ]]; then
   bash "$here/scripts/ensure-packages.sh" 'qemu-user-static|qemu-user' "${host_packages[@]}" ||
     fail "could not install QEMU ${host_packages[*]}"
-  # Debian 14 no longer names QEMU's programs -static: they all are.
-  qemu=$(command -v "qemu-$qemu-static" || command -v "qemu-$qemu") ||
-    fail "no QEMU for $qemu"
+  qemu=$(qemu_command "$qemu") || fail "no QEMU for $qemu"
 else
   bash "$here/scripts/ensure-packages.sh" "${host_packages[@]}" ||
     fail "could not install ${host_packages[*]}"
@@ -164,7 +166,7 @@ if [[ $arch == i386 ]]; then
   # QEMU leaves the trap number of a fault at -1; this library puts it back
   # before Wine's signal handler reads it (see the file).
   gcc -m32 -shared -fPIC -nostdlib -fno-stack-protector -O2 \
-    -o "$dir/trapno.so" "$here/tests/wine32/trapno.c" ||
+    -o "$dir/trapno.so" "$here/tests/wine-win32/trapno.c" ||
     fail "could not build the trap number fix"
   preload="-E LD_PRELOAD='$dir/trapno.so'"
 fi
@@ -229,10 +231,10 @@ boot() {
 for try in $(seq "$tries"); do
   started=$SECONDS
   if boot; then
-    echo "wine-kit.sh ($arch): prefix made in $((SECONDS - started)) s, try $try of $tries"
+    echo "wine-kit.sh ($target): prefix made in $((SECONDS - started)) s, try $try of $tries"
     break
   fi
-  echo "wine-kit.sh ($arch): try $try failed or hung after $((SECONDS - started)) s" >&2
+  echo "wine-kit.sh ($target): try $try failed or hung after $((SECONDS - started)) s" >&2
   stop_prefix
   if ((try == tries)); then
     show_freetype

@@ -56,12 +56,12 @@ class WineEnvironment : public ::testing::Environment {
     }
     for (const std::string& kit : kKits) {
       ASSERT_TRUE(std::filesystem::exists(kit))
-          << kit << " is missing: run scripts/wine32.sh or wine-arm64.sh "
-          << "with " << std::filesystem::path(kit).parent_path();
+          << kit << " is missing: run scripts/wine-kit.sh with its name "
+          << "and " << std::filesystem::path(kit).parent_path();
     }
     ASSERT_TRUE(std::filesystem::exists(kWine))
         << kWine << " is missing: install Debian's wine64, or run "
-        << "scripts/wine64.sh with "
+        << "scripts/wine-kit.sh win64 "
         << std::filesystem::path(kWine).parent_path();
     // Wine's own processes outlive a run: they must not hold our pipes. A
     // kit's server may be running already, for another shard of the suite

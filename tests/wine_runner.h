@@ -7,11 +7,10 @@
 //
 // The x64 executable runs under Wine's 64-bit loader, the 32-bit x86 one
 // under Wine's 32-bit loader and the ARM64 one under Wine's ARM loader, each
-// in QEMU's user-mode emulation (scripts/wine32.sh and scripts/wine-arm64.sh
-// set them up). Wine is not Windows. Where it differs (a closed descriptor
-// becomes a handle that fails, a pipe without reader gives 233), the
-// program's own part is asserted: exit code 1 and an EInOutError report of
-// the code it was given.
+// in QEMU's user-mode emulation (scripts/wine-kit.sh sets them up). Wine is not
+// Windows. Where it differs (a closed descriptor becomes a handle that fails, a
+// pipe without reader gives 233), the program's own part is asserted: exit code
+// 1 and an EInOutError report of the code it was given.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,9 +29,9 @@ inline const std::string kWindowsBuild = CLASSIFY_WINDOWS_BUILD;
 // The Windows executables of the list of targets, by name.
 inline constexpr std::string_view kListedTargets = CLASSIFY_WINDOWS_TARGETS;
 inline const std::string kWine = CLASSIFY_WINE;
-inline const std::string kWine32 =
-    CLASSIFY_WINE32;  // the runner wine32.sh made
-inline const std::string kWineArm64 = CLASSIFY_WINE_ARM64;  // wine-arm64.sh's
+// The runners of the kits scripts/wine-kit.sh made for win32 and winarm64.
+inline const std::string kWine32 = CLASSIFY_WINE_KIT_WIN32 "/run";
+inline const std::string kWineArm64 = CLASSIFY_WINE_KIT_WINARM64 "/run";
 inline const std::string kWineServer = CLASSIFY_WINESERVER;
 inline const std::string kSourceDir = CLASSIFY_SOURCE_DIR;
 

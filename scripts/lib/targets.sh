@@ -65,14 +65,20 @@ host_target() {
   done
 }
 
+# The host's QEMU for a processor, by QEMU's name for it. Debian 12 and 13
+# name the static programs -static; Debian 14's are all static, and have no
+# such names.
+qemu_command() {  # QEMU's name for the processor
+  command -v "qemu-$1-static" || command -v "qemu-$1"
+}
+
 # The QEMU that runs a preset's programs here: the one its build found (a
-# cross kit's, where it has one), else the host's, which Debian 14 no longer
-# names -static.
+# cross kit's, where it has one), else the host's.
 qemu_program() {  # preset, QEMU's name for the processor
   local found
   found=$(sed -n 's/^CLASSIFY_QEMU:INTERNAL=//p' "build/$1/CMakeCache.txt" 2>/dev/null || true)
   [[ -n $found ]] && { echo "$found"; return; }
-  command -v "qemu-$2-static" || command -v "qemu-$2"
+  qemu_command "$2"
 }
 
 # The strip of a preset's build: the one its configure found or was given.

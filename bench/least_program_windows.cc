@@ -1,6 +1,6 @@
-// The floor on Windows: the least a console program can do for this job,
-// with kernel32 alone and no C runtime. One read, the same wrapping
-// arithmetic, one write, and the end of the process.
+// The least Windows console program for this job, with kernel32 alone and
+// no C runtime: one read, the same wrapping arithmetic, one write, and the
+// end of the process.
 #include <windows.h>
 
 #include <cstdint>
@@ -23,9 +23,9 @@ const char* Number(const char* at, const char* end, std::uint32_t* value) {
 
 }  // namespace
 
-extern "C" void FloorEntry();
+extern "C" void LeastProgramEntry();
 
-CLASSIFY_ENTRY_POINT FloorEntry() {
+CLASSIFY_ENTRY_POINT LeastProgramEntry() {
   char in[128];
   DWORD got = 0;
   if (ReadFile(GetStdHandle(STD_INPUT_HANDLE), in, sizeof in, &got, nullptr) ==
