@@ -1,5 +1,6 @@
 # What every package says of the program.
 set(CPACK_PACKAGE_NAME classify)
+set(CPACK_PACKAGE_VERSION ${CLASSIFY_VERSION})
 set(CPACK_PACKAGE_VENDOR "classify developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${CLASSIFY_SUMMARY})
 # The licence, by its SPDX name, as the RPM and the pacman package give it.

@@ -133,7 +133,7 @@ include(CPack)
 if(DEFINED processor_pacman AND NOT processor_pacman STREQUAL "-")
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/PKGINFO "pkgname = classify
 pkgbase = classify
-pkgver = ${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}
+pkgver = ${CLASSIFY_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}
 pkgdesc = ${CLASSIFY_SUMMARY}
 url = ${PROJECT_HOMEPAGE_URL}
 packager = ${CPACK_PACKAGE_CONTACT}

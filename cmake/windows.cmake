@@ -48,7 +48,7 @@ add_subdirectory(tests)
 # The zip: one top folder with the stripped copies of the executables that
 # their builds make, the licence, a README for Windows users in their line
 # ends, and the translated messages file.
-set(top classify-${PROJECT_VERSION})
+set(top classify-${CLASSIFY_VERSION})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   packaging/README-windows.txt)
 file(READ packaging/README-windows.txt readme)

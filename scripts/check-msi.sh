@@ -35,6 +35,8 @@ fail() {
 # not this version's.
 previous=$(sed -n 's/^## \[\([0-9.]*\)\] - [0-9-]*$/\1/p' CHANGELOG.md | grep -vxF "$version" | head -1)
 [[ -n $previous ]] || fail "CHANGELOG.md names no version before $version"
+# Installed programs show an MSI's version, which is the version's numbers.
+shown_version=${version%~dev}
 
 # PATH's entries, one a line. Wine's msiexec leaves behind the separator
 # of an entry it takes away, an empty entry, which Windows skips.
@@ -91,7 +93,7 @@ for target in "${windows_targets[@]}"; do
 
   # Installed, and found by PATH from a folder without it, in a new cmd.exe.
   msiexec install /i "$(windows_path "$package")"
-  [[ $(installed_entries) == "$version" ]] || fail "$version is not the one entry installed: $(installed_entries)"
+  [[ $(installed_entries) == "$shown_version" ]] || fail "$version is not the one entry installed: $(installed_entries)"
   [[ $(system_path) == "$before;$folder" ]] || fail "PATH after the install does not end in the folder: $(system_path)"
   echo "msi ($preset): PATH after the install: $(system_path)"
   if [[ $msi == Intel ]]; then
@@ -128,7 +130,7 @@ for target in "${windows_targets[@]}"; do
   [[ $(installed_entries) == "$previous" ]] || fail "$previous is not the one entry installed: $(installed_entries)"
   msiexec upgrade /i "$(windows_path "$package")"
   msiexec install-again /i "$(windows_path "$package")"
-  [[ $(installed_entries) == "$version" ]] ||
+  [[ $(installed_entries) == "$shown_version" ]] ||
     fail "$version over $previous does not leave one entry of $version: $(installed_entries)"
   [[ $(path_entries "$(system_path)") == "$(path_entries "$before;$folder")" ]] ||
     fail "PATH after the upgrade is not the folder once at its end: $(system_path)"

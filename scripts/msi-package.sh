@@ -61,7 +61,7 @@ package=$stage/classify.msi
 # wixl takes the files by names relative to where it runs: the stage's.
 wxs=$PWD/packaging/classify.wxs
 (cd "$stage" && "${at_commit[@]}" wixl -a "$wixl_arch" -o "$package" \
-  -D Version="$version" -D About="$about" -D Summary="$summary" -D Homepage="$homepage" \
+  -D Version="$version" -D VersionNumbers="${version%~dev}" -D About="$about" -D Summary="$summary" -D Homepage="$homepage" \
   -D Publisher="$publisher" -D Licence="$licence" \
   -D UpgradeCode="$(code "upgrade $name")" -D ProductCode="$(code "product $name $version")" \
   -D ComponentCode="$(code "component $name")" -D ProgramFiles="$program_files" \

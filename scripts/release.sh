@@ -54,10 +54,12 @@
 #                              the file holding that key's password, if it
 #                              has one
 #
-# It stops unless CHANGELOG.md has a dated entry for the version and
-# packaging/changelog an entry for it, and unless this Debian builds every
-# processor (CLASSIFY_RELEASE_PARTIAL=1 makes the files of those it builds,
-# as a check). The same commit gives the same bytes
+# It stops unless the version is a release's (not a development version,
+# ~dev), CHANGELOG.md has a dated entry for it and packaging/changelog an
+# entry for it, and unless this Debian builds every processor.
+# CLASSIFY_RELEASE_CHECK=1 makes the files as a check of how they are made,
+# never to publish: from a development version too, and of the processors
+# this Debian builds. The same commit gives the same bytes
 # but the signatures: every file's time is the commit's (SOURCE_DATE_EPOCH),
 # its owner root, and the archives list their files in order.
 # scripts/check-release.sh checks them.
@@ -78,19 +80,31 @@ case ${1-} in
   *) stop "usage: release.sh [--unsigned]" ;;
 esac
 
-# Every processor of the list, unless told that a release without those this
-# Debian has no compiler for (Debian 14 has none for MIPS) is only a check.
+# Every processor of the list, unless told that the files are only a check:
+# without those this Debian has no compiler for (Debian 14 has none for
+# MIPS).
+check=${CLASSIFY_RELEASE_CHECK-}
 linux_targets_here
 if ((${#here_targets[@]} < ${#linux_targets[@]})); then
-  [[ -n ${CLASSIFY_RELEASE_PARTIAL-} ]] ||
+  [[ -n $check ]] ||
     stop "this Debian cannot build every processor of cmake/targets.txt: make the release on Debian 12 or 13"
-  echo "release.sh: without the processors this Debian has no compiler for, as CLASSIFY_RELEASE_PARTIAL asks" >&2
+  echo "release.sh: without the processors this Debian has no compiler for, as CLASSIFY_RELEASE_CHECK asks" >&2
 fi
 
-grep -qE "^## \[${version//./\\.}\] - [0-9]{4}-[0-9]{2}-[0-9]{2}$" CHANGELOG.md ||
-  stop "CHANGELOG.md has no dated entry '## [$version] - YYYY-MM-DD'"
-grep -q "^classify ($version) " packaging/changelog ||
-  stop "packaging/changelog has no entry for $version"
+# A release's version, which both changelogs give, unless the files are a
+# check of a development version, which the Debian one gives as UNRELEASED.
+if [[ $version == *~dev ]]; then
+  [[ -n $check ]] ||
+    stop "VERSION is $version, a development version: a release is made from the commit that sets VERSION to its version (doc/releasing.md)"
+  echo "release.sh: the files of development version $version, as CLASSIFY_RELEASE_CHECK asks: not a release" >&2
+  grep -q "^classify ($version) UNRELEASED;" packaging/changelog ||
+    stop "packaging/changelog has no UNRELEASED entry for $version"
+else
+  grep -qE "^## \[${version//./\\.}\] - [0-9]{4}-[0-9]{2}-[0-9]{2}$" CHANGELOG.md ||
+    stop "CHANGELOG.md has no dated entry '## [$version] - YYYY-MM-DD'"
+  grep -q "^classify ($version) unstable;" packaging/changelog ||
+    stop "packaging/changelog has no entry for $version"
+fi
 if ((signed)); then
   for key in CLASSIFY_OPENPGP_KEY CLASSIFY_AUTHENTICODE_CERT CLASSIFY_AUTHENTICODE_KEY; do
     [[ -n ${!key-} ]] || stop "$key is not set (doc/releasing.md), nor --unsigned given"

@@ -168,8 +168,9 @@ step_release_files() {
       -out "$keys/authenticode.pem" 2>/dev/null
     export CLASSIFY_OPENPGP_KEY CLASSIFY_AUTHENTICODE_CERT=$keys/authenticode.pem \
       CLASSIFY_AUTHENTICODE_KEY=$keys/authenticode.key
-    # A check of the release files of the processors this Debian builds.
-    ((${#here_targets[@]} == ${#linux_targets[@]})) || export CLASSIFY_RELEASE_PARTIAL=1
+    # A check of how the release files are made, from whichever version
+    # VERSION holds, of the processors this Debian builds.
+    export CLASSIFY_RELEASE_CHECK=1
     bash scripts/release.sh
     bash scripts/check-release.sh
   )

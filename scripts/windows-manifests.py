@@ -110,7 +110,7 @@ def main():
                 "AppsAndFeaturesEntries": [{
                     "DisplayName": "classify",
                     "Publisher": publisher,
-                    "DisplayVersion": version,
+                    "DisplayVersion": codes["ProductVersion"],
                     "ProductCode": codes["ProductCode"],
                     "UpgradeCode": codes["UpgradeCode"],
                 }],
@@ -147,8 +147,10 @@ def main():
 
     scoop = files / "scoop"
     scoop.mkdir(exist_ok=True)
+    # Scoop's versions take no "~": a development version is written
+    # 1.2.1-dev there.
     (scoop / "classify.json").write_text(json.dumps({
-        "version": version, "description": summary, "homepage": address,
+        "version": version.replace("~", "-"), "description": summary, "homepage": address,
         "license": licence, "architecture": scoop_architectures,
         "bin": "classify.exe"}, indent=4) + "\n", encoding="utf-8")
 

@@ -4,6 +4,7 @@
 // (the backend's errno mapping), and the version (the build's).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <map>
 #include <regex>
@@ -103,36 +104,85 @@ TEST(FactsTest, TheManualPageListsEveryCodeAReadOrAWriteCanReport) {
       reported);
 }
 
-TEST(FactsTest, EveryVersionShownIsTheBuildsOwn) {
-  // "classify 1.0.0", "classify_1.0.0_amd64.deb", "classify-1.0.0-...".
-  const std::regex shown(R"(classify[ _-](\d+\.\d+\.\d+))");
-  for (const char* path :
-       {"README.md", "doc/classify.1", "doc/releasing.md", "doc/development.md",
-        "bench/README.md", "CHANGELOG.md"}) {
-    std::string text = Source(path);
-    for (std::sregex_iterator at(text.begin(), text.end(), shown), end;
-         at != end; ++at) {
-      EXPECT_EQ((*at)[1], CLASSIFY_VERSION) << path << ": " << at->str();
-    }
-  }
-  // The newest version of each changelog, and its date: the Debian one
-  // gives it as "Tue, 15 Dec 2026".
+// The newest release: the changelog's newest dated entry, with its date.
+struct Release {
+  std::string version;
+  std::string year, month, day;
+};
+Release NewestRelease() {
   std::smatch newest;
   std::string changelog = Source("CHANGELOG.md");
-  ASSERT_TRUE(std::regex_search(
-      changelog, newest,
-      std::regex(R"(## \[(\d+\.\d+\.\d+)\] - (\d{4})-(\d\d)-(\d\d))")));
-  EXPECT_EQ(newest[1], CLASSIFY_VERSION);
-  std::string debian = Source("packaging/changelog");
-  EXPECT_EQ(debian.rfind(std::string("classify (") + CLASSIFY_VERSION + ")", 0),
-            0U)
+  if (!std::regex_search(
+          changelog, newest,
+          std::regex(R"(## \[(\d+\.\d+\.\d+)\] - (\d{4})-(\d\d)-(\d\d))"))) {
+    return {};
+  }
+  return {newest[1], newest[2], newest[3], newest[4]};
+}
+
+// A version's numbers, in order of weight.
+std::array<int, 3> Numbers(const std::string& version) {
+  std::array<int, 3> numbers{};
+  std::istringstream in(version);
+  char dot = 0;
+  in >> numbers[0] >> dot >> numbers[1] >> dot >> numbers[2];
+  return numbers;
+}
+
+TEST(FactsTest, TheBuildIsTheNewestReleaseOrADevelopmentVersionAfterIt) {
+  const Release release = NewestRelease();
+  ASSERT_FALSE(release.version.empty()) << "no dated entry in CHANGELOG.md";
+  const std::string version = CLASSIFY_VERSION;
+  const std::string changelog = Source("CHANGELOG.md");
+  const std::string debian = Source("packaging/changelog");
+  const std::string development = "~dev";
+  if (version.ends_with(development)) {
+    // A commit after the release: a later version, not yet released.
+    EXPECT_GT(Numbers(version), Numbers(release.version)) << version;
+    EXPECT_EQ(changelog.find("## [Unreleased]"), changelog.find("## ["));
+    EXPECT_EQ(debian.rfind("classify (" + version + ") UNRELEASED;", 0), 0U)
+        << debian;
+    return;
+  }
+  EXPECT_EQ(version, release.version);
+  EXPECT_EQ(debian.rfind("classify (" + version + ") unstable;", 0), 0U)
       << debian;
+  // Dated the same day: the Debian one gives it as "Tue, 15 Dec 2026".
   const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::string date = std::to_string(std::stoi(newest[4])) + " " +
-                     months[std::stoi(newest[3]) - 1] + " " + newest[2].str();
-  EXPECT_NE(debian.find(", " + date + " "), std::string::npos)
-      << date << " in " << debian;
+  std::string date = std::to_string(std::stoi(release.day)) + " " +
+                     months[std::stoi(release.month) - 1] + " " + release.year;
+  std::size_t trailer = debian.find("\n -- ");
+  std::string signed_off =
+      debian.substr(trailer, debian.find('\n', trailer + 1) - trailer);
+  EXPECT_NE(signed_off.find(", " + date + " "), std::string::npos)
+      << date << " in" << signed_off;
+}
+
+TEST(FactsTest, EveryVersionShownIsTheNewestRelease) {
+  // "classify 1.0.0", "classify_1.0.0_amd64.deb", "classify-1.0.0-...": the
+  // files a user can have today, whichever commit is built. The changelog's
+  // older entries name their own.
+  const std::string release = NewestRelease().version;
+  ASSERT_FALSE(release.empty());
+  std::string changelog = Source("CHANGELOG.md");
+  std::size_t newest = changelog.find("## [" + release + "]");
+  const std::map<std::string, std::string> texts = {
+      {"README.md", Source("README.md")},
+      {"doc/classify.1", Source("doc/classify.1")},
+      {"doc/releasing.md", Source("doc/releasing.md")},
+      {"doc/development.md", Source("doc/development.md")},
+      {"bench/README.md", Source("bench/README.md")},
+      {"CHANGELOG.md, to the newest release's entry",
+       changelog.substr(0, changelog.find("\n## [", newest + 1))},
+  };
+  const std::regex shown(R"(classify[ _-](\d+\.\d+\.\d+))");
+  for (const auto& [path, text] : texts) {
+    for (std::sregex_iterator at(text.begin(), text.end(), shown), end;
+         at != end; ++at) {
+      EXPECT_EQ((*at)[1], release) << path << ": " << at->str();
+    }
+  }
 }
 
 }  // namespace

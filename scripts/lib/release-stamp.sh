@@ -3,7 +3,8 @@
 # gives the same bytes: every file's time is the commit's.
 : "${SOURCE_DATE_EPOCH:=$(git log -1 --format=%ct 2>/dev/null || echo 0)}"
 export SOURCE_DATE_EPOCH
-# The project's version, written once, in VERSION.
+# The project's version, written once, in VERSION: a release's, or after
+# it the next patch version followed by ~dev (CMakeLists.txt says why).
 version=$(<"$(dirname "${BASH_SOURCE[0]}")/../../VERSION")
 # What the build says of the program, read where CMake has it: its one-line
 # description, its publisher and licence, and the project's address, where
