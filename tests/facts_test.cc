@@ -147,16 +147,19 @@ TEST(FactsTest, TheBuildIsTheNewestReleaseOrADevelopmentVersionAfterIt) {
   EXPECT_EQ(version, release.version);
   EXPECT_EQ(debian.rfind("classify (" + version + ") unstable;", 0), 0U)
       << debian;
-  // Dated the same day: the Debian one gives it as "Tue, 15 Dec 2026".
+  // Dated the same day: the Debian one gives it as "Tue, 15 Dec 2026" or
+  // "Sun, 03 Jan 2027".
   const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::string date = std::to_string(std::stoi(release.day)) + " " +
-                     months[std::stoi(release.month) - 1] + " " + release.year;
+  std::regex date(", 0?" + std::to_string(std::stoi(release.day)) + " " +
+                  months[std::stoi(release.month) - 1] + " " + release.year +
+                  " ");
   std::size_t trailer = debian.find("\n -- ");
   std::string signed_off =
       debian.substr(trailer, debian.find('\n', trailer + 1) - trailer);
-  EXPECT_NE(signed_off.find(", " + date + " "), std::string::npos)
-      << date << " in" << signed_off;
+  EXPECT_TRUE(std::regex_search(signed_off, date))
+      << release.year << "-" << release.month << "-" << release.day << " in"
+      << signed_off;
 }
 
 TEST(FactsTest, EveryVersionShownIsTheNewestRelease) {
