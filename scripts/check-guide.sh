@@ -8,31 +8,32 @@ cd "$(dirname "$0")/.."
 guide=doc/development.md
 failed=0
 
-# The names in backquotes of the guide's text from one phrase to the next,
-# one a line, sorted.
-quoted_between() {  # first phrase, last phrase
-  python3 - "$guide" "$1" "$2" <<'PYTHON'
+# The names in backquotes of the guide's text between the markers
+# <!-- the LIST --> and <!-- end of the LIST -->, one a line, sorted.
+listed() {  # the list's name
+  python3 - "$guide" "$1" <<'PYTHON'
 import re, sys
-text = " ".join(open(sys.argv[1]).read().split())
-start = text.index(sys.argv[2]) + len(sys.argv[2])
-part = text[start:text.index(sys.argv[3], start)]
+text = open(sys.argv[1]).read()
+start, end = f"<!-- the {sys.argv[2]} -->", f"<!-- end of the {sys.argv[2]} -->"
+if text.count(start) != 1 or text.count(end) != 1:
+    sys.exit(f"guide: no one pair of markers {start} ... {end}")
+part = text[text.index(start) + len(start):text.index(end)]
 print("\n".join(sorted(re.findall("`([^`]*)`", part))))
 PYTHON
 }
-compare() {  # what the list is, the guide's names, the tree's
-  if ! diff <(echo "$2") <(echo "$3") >/dev/null; then
+compare() {  # the list's name, the tree's names
+  local guide_names
+  guide_names=$(listed "$1") || { failed=1; return; }
+  if ! diff <(echo "$guide_names") <(echo "$2") >/dev/null; then
     echo "guide: its list of $1 is not the tree's:" >&2
-    diff <(echo "$2") <(echo "$3") | sed -n 's/^</  only in the guide:/p; s/^>/  only in the tree:/p' >&2
+    diff <(echo "$guide_names") <(echo "$2") | sed -n 's/^</  only in the guide:/p; s/^>/  only in the tree:/p' >&2
     failed=1
   fi
 }
 
-compare "processor files" \
-  "$(quoted_between 'in one header per processor in `src/platform/linux/syscall/arch/` (' '; the `docs` step')" \
-  "$(ls src/platform/linux/syscall/arch/ | sort)"
+compare "processor files" "$(ls src/platform/linux/syscall/arch/ | sort)"
 # The helpers are the C functions the file declares by name, before it
 # defines them (the ARM division's zero paths, __aeabi_*, are said apart).
 compare "helpers" \
-  "$(quoted_between 'carries the few helpers the compiler may call (' ', in `src/platform/freestanding/`')" \
   "$(sed -n 's/^[a-z].*[ *]\([a-z][a-z0-9]*\)(.*);$/\1/p' src/platform/freestanding/freestanding.cc | sort)"
 exit "$failed"
