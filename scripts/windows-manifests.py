@@ -33,9 +33,18 @@ IDENTIFIER = "classify.classify"
 # Windows 10 is the oldest Windows that winget runs on.
 MINIMUM_OS = "10.0.0.0"
 
-# Scoop's and winget's names for each executable of the zip, by its folder.
-ARCHITECTURES = {"win64": ("64bit", "x64"), "win32": ("32bit", "x86"),
-                 "winarm64": ("arm64", "arm64")}
+
+def windows_targets():
+    """The Windows executables of cmake/targets.txt, each a dictionary of
+    its columns by the names the list's header line gives them."""
+    columns, targets = [], []
+    for line in (pathlib.Path(__file__).parent.parent / "cmake" / "targets.txt").open():
+        if line.startswith("#system "):
+            columns = line[1:].split()
+        elif line.startswith("windows "):
+            fields = line.rstrip("\n").split(maxsplit=len(columns) - 1)
+            targets.append(dict(zip(columns, fields)))
+    return targets
 
 
 def sha256(path):
@@ -91,7 +100,8 @@ def main():
     zip_path = files / zip_name
     installers = []
     scoop_architectures = {}
-    for folder, (scoop_name, winget_name) in ARCHITECTURES.items():
+    for target in windows_targets():
+        folder, scoop_name, winget_name = target["preset"], target["scoop"], target["winget"]
         scoop_architectures[scoop_name] = {
             "url": address + zip_name,
             "hash": sha256(zip_path).lower(),
