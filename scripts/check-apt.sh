@@ -20,7 +20,7 @@ source scripts/lib/serve.sh
 repository=$1 keyring=$2
 : "${CLASSIFY_OPENPGP_KEY:?names the key that signed the repository, which signs it again}"
 arch=$(dpkg --print-architecture)
-package=classify_${version}_$arch.deb
+package=$(deb_file "$arch")
 
 work=$(mktemp -d "$PWD/build/check-apt.XXXXXX")
 server=

@@ -29,7 +29,7 @@ repository=$1 key=$2
 # The RPM of the processor that runs here as it is.
 target_fields "$(host_target)"
 arch=$rpm
-package=classify-$version-1.$arch.rpm
+package=$(rpm_file "$arch")
 
 work=$(mktemp -d "$PWD/build/check-dnf.XXXXXX")
 server=
@@ -77,7 +77,7 @@ echo "dnf: install checked repomd.xml's signature and the package's, and brought
 # again.
 cpack --config build/release/CPackConfig.cmake -G RPM -D CPACK_RPM_PACKAGE_RELEASE=2 \
   -B "$work/newer" >"$work/newer.log" 2>&1 || fail "cpack could not make the newer build: $(cat "$work/newer.log")"
-newer=$work/newer/classify-$version-2.$arch.rpm
+newer=$work/newer/$(rpm_file "$arch" 2)
 sign_rpms "$newer" || fail "rpmsign could not sign $newer"
 others=()
 for rpm in "$repository"/packages/*.rpm; do

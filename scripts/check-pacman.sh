@@ -27,7 +27,7 @@ repository=$1 key=$2
 # The package of the processor that runs here as it is.
 target_fields "$(host_target)"
 arch=$pacman
-package=classify-$version-1-$arch.pkg.tar.zst
+package=$(pacman_file "$arch")
 
 work=$(mktemp -d "$PWD/build/check-pacman.XXXXXX")
 server=
@@ -86,7 +86,7 @@ echo "pacman: -Sy checked the database's signature and the package's, and brough
 mkdir "$work/newer"
 bsdtar -xf "$repository/$arch/$package" -C "$work/newer"
 sed -i "s/^pkgver = .*/pkgver = $version-2/" "$work/newer/.PKGINFO"
-newer=$work/classify-$version-2-$arch.pkg.tar.zst
+newer=$work/$(pacman_file "$arch" 2)
 (cd "$work/newer" && bsdtar -cf - .MTREE .PKGINFO usr | zstd -q -c) >"$newer"
 detach_sign "$newer" "$newer.sig" --no-armor
 others=()

@@ -60,20 +60,20 @@ done
 linux_targets_here
 for target in "${here_targets[@]}"; do
   target_fields "$target"
-  expected+=("classify_${version}_$debian.deb" "classify-$version-$machine-linux.tar.gz")
+  expected+=("$(deb_file "$debian")" "classify-$version-$machine-linux.tar.gz")
   run=env
   [[ $qemu == - ]] || run=$(qemu_program "$preset" "$qemu")
   [[ $qemu == - || $cpu == - ]] || run+=" -cpu $cpu"
   mkdir "$root/$debian"
-  dpkg-deb -x "$files/classify_${version}_$debian.deb" "$root/$debian"
-  [[ $(dpkg-deb -f "$files/classify_${version}_$debian.deb" Architecture) == "$debian" ]]
+  dpkg-deb -x "$files/$(deb_file "$debian")" "$root/$debian"
+  [[ $(dpkg-deb -f "$files/$(deb_file "$debian")" Architecture) == "$debian" ]]
   printf '3 5 2\r\n\r\n' | $run "$root/$debian/usr/bin/classify" | cmp - <(printf '2Kvadratna\r\n')
   test -f "$root/$debian/usr/share/doc/classify/copyright"
   tar -C "$root" -xzf "$files/classify-$version-$machine-linux.tar.gz"
   unpacked="$root/classify-$version-$machine-linux"
   [[ $(LC_ALL=C ls "$unpacked") == $'LICENSE\nREADME.md\nclassify\nclassify.1' ]]
   printf '1 2 3\n\n' | $run "$unpacked/classify" | cmp - <(printf '0pryamokutna\r\n')
-  package=classify-$version-1.$rpm.rpm
+  package=$(rpm_file "$rpm")
   expected+=("$package")
   [[ $(HOME=$rpm_home rpm -qp --qf '%{ARCH}' "$files/$package" 2>/dev/null) == "$rpm" ]]
   changed "$files/$package" env HOME="$rpm_home" rpmkeys --checksig {}
@@ -81,7 +81,7 @@ for target in "${here_targets[@]}"; do
   bsdtar -xf "$files/$package" -C "$root/$rpm.rpm"
   printf '10 10 1\n\n' | $run "$root/$rpm.rpm/usr/bin/classify" | cmp - <(printf '10')
   [[ $pacman == - ]] && continue
-  package=classify-$version-1-$pacman.pkg.tar.zst
+  package=$(pacman_file "$pacman")
   expected+=("$package")
   changed "$files/$package" gpgv --keyring "$keyring" "$files/$package.sig" {}
   mkdir "$root/$pacman.pkg"

@@ -39,7 +39,7 @@ owner=(--uid 0 --gid 0 --uname root --gname root)
 touch -d "@$SOURCE_DATE_EPOCH" "$stage/.MTREE"
 architecture=$(sed -n 's/^arch = //p' "$info")
 mkdir -p "$folder"
-package=$folder/classify-$version-1-$architecture.pkg.tar.zst
+package=$folder/$(pacman_file "$architecture")
 (cd "$stage" && { printf '%s\n' .MTREE .PKGINFO; find usr | LC_ALL=C sort; } |
   bsdtar -cf - "${owner[@]}" -n -T - | zstd -q -19 -T1 -c) >"$package"
 echo "$package"

@@ -163,12 +163,12 @@ for target in "${here_targets[@]}"; do
   [[ $preset == release ]] && suffix=
   build "$preset" --target classify
   cpack --preset "deb$suffix" >/dev/null
-  cp "build/$preset/classify_${version}_$debian.deb" "$out/"
+  cp "build/$preset/$(deb_file "$debian")" "$out/"
   # cpack's RPM generator tells on standard error which build file it wrote
   # for rpmbuild.
   cpack --preset "rpm$suffix" >"$stage/cpack.log" 2>&1 ||
     { cat "$stage/cpack.log" >&2; stop "cpack could not make the RPM of $preset"; }
-  cp "build/$preset/classify-$version-1.$rpm.rpm" "$out/"
+  cp "build/$preset/$(rpm_file "$rpm")" "$out/"
   [[ $pacman == - ]] || bash scripts/pacman-package.sh "$preset" "$out" >/dev/null
   tarball "$preset" "$machine"
 done

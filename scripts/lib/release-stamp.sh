@@ -16,3 +16,9 @@ homepage=$(sed -n 's/^ *HOMEPAGE_URL "\(.*\)")$/\1/p' "$stamp_top/CMakeLists.txt
 publisher=$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' "$stamp_top/cmake/package_description.cmake")
 licence=$(sed -n 's/^set(CLASSIFY_LICENSE \(.*\))$/\1/p' "$stamp_top/cmake/package_description.cmake")
 release_address=${CLASSIFY_RELEASE_ADDRESS:-$homepage}
+
+# The packages' file names, by their system's name for the processor and,
+# for an RPM or a pacman package, the package's release (the build's is 1).
+deb_file() { echo "classify_${version}_$1.deb"; }
+rpm_file() { echo "classify-$version-${2:-1}.$1.rpm"; }
+pacman_file() { echo "classify-$version-${2:-1}-$1.pkg.tar.zst"; }
