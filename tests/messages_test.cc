@@ -18,6 +18,10 @@ using fake::state;
 
 const std::string kFilePath = "C:\\bin\\classify.messages";
 
+// "Ділення" (division) in UTF-8.
+const std::string kUkrainian =
+    "\xD0\x94\xD1\x96\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xBD\xD1\x8F";
+
 // The messages a report of each kind would carry.
 struct ReportMessages {
   std::string invalid_number;  // code 106
@@ -154,8 +158,6 @@ TEST(MessageFileTest, TextsComeFromTheFileOrStayBuiltIn) {
 TEST(MessageFileTest, IsReadAsUtf8WithItsMarkOrWhenItIsUtf8BeyondAscii) {
   // A file without the mark is UTF-8 when it is valid UTF-8 throughout and
   // holds a letter beyond ASCII; any other in the ANSI code page.
-  const std::string ukrainian =
-      "\xD0\x94\xD1\x96\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xBD\xD1\x8F";
   struct Case {
     const char* name;
     std::string contents;
@@ -166,19 +168,19 @@ TEST(MessageFileTest, IsReadAsUtf8WithItsMarkOrWhenItIsUtf8BeyondAscii) {
       {"UTF-8 with a byte order mark",
        "\xEF\xBB\xBF"
        "division-by-zero=" +
-           ukrainian + "\r\n",
-       platform::CodePage::kUtf8, ukrainian},
+           kUkrainian + "\r\n",
+       platform::CodePage::kUtf8, kUkrainian},
       {"UTF-8 without one, as today's Notepad saves it",
-       "division-by-zero=" + ukrainian + "\r\n", platform::CodePage::kUtf8,
-       ukrainian},
+       "division-by-zero=" + kUkrainian + "\r\n", platform::CodePage::kUtf8,
+       kUkrainian},
       {"code page 1251, the shipped Ukrainian example's",
        "division-by-zero=\xC4\xB3\xEB\xE5\xED\xED\xFF\r\n",
        platform::CodePage::kAnsi, "\xC4\xB3\xEB\xE5\xED\xED\xFF"},
       {"ASCII alone", "division-by-zero=Null\n", platform::CodePage::kAnsi,
        "Null"},
       {"UTF-8 but for a letter cut off at the end of the file",
-       "division-by-zero=" + ukrainian + "\n# \xD1", platform::CodePage::kAnsi,
-       ukrainian},
+       "division-by-zero=" + kUkrainian + "\n# \xD1", platform::CodePage::kAnsi,
+       kUkrainian},
       {"an overlong form", "division-by-zero=\xC0\xAF\n",
        platform::CodePage::kAnsi, "\xC0\xAF"},
       {"a surrogate", "division-by-zero=\xED\xA0\x80\n",
@@ -363,8 +365,6 @@ TEST(MessageFileTest, TextIsCutAt255BytesBeforeAWholeLetter) {
 TEST(MessageFileTest, ReportKeepsTheCodePageOfItsMessages) {
   // UTF-8 texts (a file with a byte order mark) go to a console as UTF-8
   // and are converted from UTF-8 elsewhere; ANSI ones likewise from ANSI.
-  const std::string ukrainian =
-      "\xD0\x94\xD1\x96\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xBD\xD1\x8F";
   struct Case {
     const char* name;
     std::string file;
@@ -375,7 +375,7 @@ TEST(MessageFileTest, ReportKeepsTheCodePageOfItsMessages) {
   const std::string utf8_file =
       "\xEF\xBB\xBF"
       "division-by-zero=" +
-      ukrainian + "\n";
+      kUkrainian + "\n";
   const std::string ansi_file = "division-by-zero=\xC4\xB3\xEB\n";
   const Case cases[] = {
       {"UTF-8 to a console", utf8_file, true, "utf8", {}},
